@@ -1,0 +1,53 @@
+// Rewriting the chosen form's start tag for the hosted processor.
+//
+// The tag (up to, not including, its ">", plus one blank) loses its
+// onsubmit attribute when there are rules, and its action, enctype and
+// webbot-action attributes when the processor is hooked up; the processor
+// action and the submit hook are appended; the hidden account field goes
+// right behind the ">", replacing the one an earlier run left there.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace skelvane {
+
+inline constexpr std::string_view kProcessorActionText =
+    " action=\"https://www.skelvane.com/cgi-bin/process.cgi\" ";
+inline constexpr std::string_view kSubmitHookText = " onsubmit=\" return skelvane_sub()\" ";
+inline constexpr std::string_view kDefaultNameText = " name=\"form1\" ";
+inline constexpr std::string_view kDefaultFormName = "form1";
+
+// Account IDs from here on post to the processor (page 1 demands one more,
+// but an embedded run may carry any stored ID).
+inline constexpr int kFirstHookedAccount = 12863;
+
+struct FormRewriteInput {
+  int selected_form = 1;
+  int account_id = 0;
+  int form_number = 1;
+  bool rules_present = false;
+  bool embedded = false;
+};
+
+struct FormRewrite {
+  bool found = false;  // false: the selected form is not in the page
+  std::string page;
+  std::string form_name;
+};
+
+[[nodiscard]] FormRewrite RewriteFormTag(std::string_view page, const FormRewriteInput& in);
+
+// Removes the first attribute of `tag_text` spelt as one of `spellings`
+// (tried in order) together with its value, leaving one blank. An attribute
+// whose quoted value is never closed stays.
+void RemoveAttribute(std::string* tag_text, std::span<const std::string_view> spellings);
+
+// The form's name as the validation script addresses it; a tag without a
+// usable name gets kDefaultNameText appended and is called "form1".
+[[nodiscard]] std::string TakeFormName(std::string* tag_text);
+
+[[nodiscard]] std::string HiddenAccountField(int account_id, int form_number);
+
+}  // namespace skelvane

@@ -1,0 +1,75 @@
+#include "output/page_builder.h"
+
+#include "output/form_tag_rewrite.h"
+#include "output/validation_block.h"
+#include "output/webbot_removal.h"
+#include "page/bytes.h"
+#include "rules/stored_rules.h"
+
+namespace skelvane {
+namespace {
+
+// Where the block goes: the first "</head>", else "</HEAD>"; without one, a
+// head is inserted in front of the first "<body", else "<BODY".
+bool InsertBlock(std::string* page, std::string_view block) {
+  size_t head_end = FindBytes(*page, "</head>");
+  if (head_end == npos) head_end = FindBytes(*page, "</HEAD>");
+  if (head_end == npos) {
+    size_t body = FindBytes(*page, "<body");
+    if (body == npos) body = FindBytes(*page, "<BODY");
+    if (body == npos) return false;
+    page->insert(body, kInsertedHead);
+    head_end = body + kInsertedHead.find("</head>");
+  }
+  page->insert(head_end, block);
+  return true;
+}
+
+}  // namespace
+
+void RemoveEarlierBlock(std::string* page) {
+  size_t begin = FindBytes(*page, kBlockBeginMarker);
+  if (begin == npos) return;
+  size_t end = FindBytes(*page, kBlockEndMarker, begin);
+  if (end == npos) return;
+  size_t gt = page->find('>', end);
+  if (gt == npos) return;
+  page->erase(begin, gt + 1 - begin);
+}
+
+BuildResult BuildUpdatedPage(const BuildRequest& request) {
+  BuildResult result;
+  for (const std::string& rule : request.rules) {
+    if (auto why = WhyRuleCannotBeStored(rule)) {
+      result.error = *why;
+      return result;
+    }
+  }
+  const std::string_view script_template = UpToNul(request.script_template);
+
+  FormRewriteInput in;
+  in.selected_form = request.selected_form;
+  in.account_id = ReadLeadingInt(request.account_text);
+  in.form_number = request.form_number;
+  in.rules_present = !request.rules.empty();
+  in.embedded = request.embedded;
+  FormRewrite rewrite = RewriteFormTag(UpToNul(request.page), in);
+  if (!rewrite.found) {
+    result.error = kFormGoneMessage;
+    return result;
+  }
+
+  RemoveEarlierBlock(&rewrite.page);
+  std::string page = RemoveWebbotComments(rewrite.page);
+  rewrite.page = std::string();
+  if (!request.rules.empty() &&
+      !InsertBlock(&page, ValidationBlock(script_template, request.rules, rewrite.form_name))) {
+    result.error = kMissingHeadMessage;
+    return result;
+  }
+  result.ok = true;
+  result.page = std::move(page);
+  return result;
+}
+
+}  // namespace skelvane

@@ -1,0 +1,44 @@
+// The page builder: the user's page, hooked to the processor and carrying
+// the validation block, byte for byte as page 3 shows it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skelvane {
+
+inline constexpr std::string_view kMissingHeadMessage =
+    "Error: Your HTML page does not contain <HEAD> or <BODY> tags. Skelvane cannot process "
+    "this file.";
+inline constexpr std::string_view kFormGoneMessage =
+    "Skelvane cannot find the selected form in your HTML page. The page may have changed "
+    "since it was loaded: please select it again.";
+inline constexpr std::string_view kInsertedHead = "<head>  </head>";
+
+struct BuildRequest {
+  std::string_view page;            // the page file's bytes, read afresh
+  std::string_view script_template; // skmodel.txt's bytes
+  int selected_form = 1;
+  std::string_view account_text;  // the account ID box as typed
+  int form_number = 1;            // 1 to 10
+  bool embedded = false;
+  std::vector<std::string> rules;
+};
+
+struct BuildResult {
+  bool ok = false;
+  std::string page;   // when ok
+  std::string error;  // the message to show when not ok
+};
+
+// Both texts end at their first NUL byte. Fails, changing nothing, when a
+// rule cannot travel in the page, the selected form is not in the page, or
+// there are rules and the page has neither a head end tag nor a body tag.
+[[nodiscard]] BuildResult BuildUpdatedPage(const BuildRequest& request);
+
+// Removes the first "<!-- SKELVANE-BEGIN" through the ">" behind the first
+// "<!-- SKELVANE-END" after it; nothing when either is missing.
+void RemoveEarlierBlock(std::string* page);
+
+}  // namespace skelvane

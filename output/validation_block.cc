@@ -1,0 +1,121 @@
+#include "output/validation_block.h"
+
+#include "page/bytes.h"
+#include "rules/stored_rules.h"
+
+namespace skelvane {
+namespace {
+
+bool IsIdentifierStart(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+}
+
+bool IsIdentifier(std::string_view s) {
+  if (s.empty() || !IsIdentifierStart(s[0])) return false;
+  for (char c : s) {
+    if (!IsIdentifierStart(c) && !IsDigit(c)) return false;
+  }
+  return true;
+}
+
+std::vector<std::string_view> SplitValues(std::string_view rule) {
+  std::vector<std::string_view> values;
+  size_t caret;
+  while ((caret = rule.find('^')) != npos) {
+    values.push_back(rule.substr(0, caret));
+    rule.remove_prefix(caret + 1);
+  }
+  values.push_back(rule);
+  return values;
+}
+
+}  // namespace
+
+std::string ScriptStringBody(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '<': out += "\\x3C"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string ScriptNumber(std::string_view s) {
+  size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (negative) i = 1;
+  size_t int_begin = i;
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  size_t int_end = i;
+  if (int_end == int_begin) return "0";
+  if (i < s.size()) {
+    if (s[i] != '.') return "0";
+    size_t frac_begin = ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
+    if (i == frac_begin || i != s.size()) return "0";
+  }
+  while (int_begin + 1 < int_end && s[int_begin] == '0') ++int_begin;
+  std::string out = negative ? "-" : "";
+  out += s.substr(int_begin);
+  return out;
+}
+
+std::string FieldReference(std::string_view form_name, std::string_view field) {
+  if (IsIdentifier(form_name) && IsIdentifier(field)) {
+    return "document." + std::string(form_name) + "." + std::string(field);
+  }
+  return "document.forms[\"" + ScriptStringBody(form_name) + "\"].elements[\"" +
+         ScriptStringBody(field) + "\"]";
+}
+
+std::string RuleLines(std::string_view rule, std::string_view form_name) {
+  const std::vector<std::string_view> v = SplitValues(rule);
+  auto value = [&v](size_t n) { return n <= v.size() ? v[n - 1] : std::string_view(); };
+  if (value(1).empty()) return {};
+  const std::string_view type = value(2);
+
+  struct Layout {
+    std::string_view check;
+    size_t b, errmsg, punct, min, max;  // value positions; 0 = no such line
+  };
+  Layout layout;
+  if (type == "0") {
+    layout = {"skelvane_filledin", 5, 6, 0, 3, 4};
+  } else if (type == "1") {
+    layout = {"skelvane_email", 3, 4, 0, 0, 0};
+  } else if (type == "2") {
+    layout = {"skelvane_numseq", 6, 7, 5, 3, 4};
+  } else if (type == "3") {
+    layout = {"skelvane_number", 5, 6, 0, 3, 4};
+  } else {
+    return {};
+  }
+  std::string out = "b=" + ScriptNumber(value(layout.b)) + ";\r\n";
+  out += "errmsg=\"" + ScriptStringBody(value(layout.errmsg)) + "\";\r\n";
+  if (layout.punct) out += "punct=\"" + ScriptStringBody(value(layout.punct)) + "\";\r\n";
+  if (layout.min) out += "min=" + ScriptNumber(value(layout.min)) + ";\r\n";
+  if (layout.max) out += "max=" + ScriptNumber(value(layout.max)) + ";\r\n";
+  out += "if (! " + std::string(layout.check) + "(" + FieldReference(form_name, value(1)) +
+         ") ) return false ;\r\n\r\n";
+  return out;
+}
+
+std::string ValidationBlock(std::string_view script_template,
+                            const std::vector<std::string>& rules, std::string_view form_name) {
+  std::string block = "\r\n\r\n";
+  block += script_template;
+  block += "\r\n";
+  block += WriteStoredRules(rules);
+  for (const std::string& rule : rules) block += RuleLines(rule, form_name);
+  block += kBlockEndText;
+  return block;
+}
+
+}  // namespace skelvane

@@ -1,0 +1,84 @@
+#include "page/attributes.h"
+
+#include <algorithm>
+
+namespace skelvane {
+namespace {
+
+bool StandsAlone(std::string_view text, size_t pos) {
+  if (pos == 0) return false;
+  char before = text[pos - 1];
+  return IsHtmlSpace(before) || before == '"' || before == '\'' || before == '/';
+}
+
+// Completes a hit whose spelling is the bare name: white space and "=" must
+// follow, or, where allowed, the bare name alone.
+std::optional<AttrHit> CompleteAssignment(const TagSpan& tag, size_t begin, size_t end,
+                                          AttrForm form) {
+  size_t j = end;
+  while (j < tag.body_end && IsHtmlSpace(tag.text[j])) ++j;
+  if (j < tag.body_end && tag.text[j] == '=') return AttrHit{begin, end, false, j};
+  if (form != AttrForm::kAssignmentOrBare) return std::nullopt;
+  if (end == tag.body_end || IsHtmlSpace(tag.text[end]) || tag.text[end] == '/') {
+    return AttrHit{begin, end, true, 0};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CachedSpellingFinder::CachedSpellingFinder(std::string_view text,
+                                           std::span<const std::string_view> spellings)
+    : text_(text), spellings_(spellings), indexes_(spellings.size()) {}
+
+size_t CachedSpellingFinder::Next(size_t spelling, size_t from) {
+  Index& index = indexes_[spelling];
+  if (from < index.covered_from || from > index.covered_to) {
+    index.covered_from = index.covered_to = from;
+    index.hits.clear();
+  }
+  auto it = std::lower_bound(index.hits.begin(), index.hits.end(), from);
+  if (it != index.hits.end()) return *it;
+  if (index.covered_to > text_.size()) return npos;
+  size_t hit = text_.find(spellings_[spelling], index.covered_to);
+  if (hit == npos) {
+    index.covered_to = text_.size() + 1;
+    return npos;
+  }
+  index.hits.push_back(hit);
+  index.covered_to = hit + 1;
+  return hit;
+}
+
+std::optional<AttrHit> FindAttribute(const TagSpan& tag,
+                                     std::span<const std::string_view> spellings,
+                                     AttrForm form, SpellingFinder* finder, BlockEnds* blocks) {
+  for (size_t s = 0; s < spellings.size(); ++s) {
+    const std::string_view spelling = spellings[s];
+    TagLexer lexer(tag.text, tag.lt + 1, tag.body_end, blocks);
+    for (size_t pos = finder->Next(s, tag.lt + 1);
+         pos != npos && pos + spelling.size() <= tag.body_end;
+         pos = finder->Next(s, pos + 1)) {
+      if (!StandsAlone(tag.text, pos)) continue;
+      if (lexer.PlaceOf(pos) != TagPlace::kPlain) continue;
+      size_t end = pos + spelling.size();
+      if (form == AttrForm::kWithEquals) return AttrHit{pos, end, false, end - 1};
+      if (auto hit = CompleteAssignment(tag, pos, end, form)) return hit;
+    }
+  }
+  return std::nullopt;
+}
+
+AttrValue ReadAttrValue(const TagSpan& tag, const AttrHit& hit, BlockEnds* blocks) {
+  size_t j = hit.equals + 1;
+  while (j < tag.body_end && IsHtmlSpace(tag.text[j])) ++j;
+  if (j < tag.body_end && (tag.text[j] == '"' || tag.text[j] == '\'')) {
+    size_t close = QuotedValueEnd(tag.text, j, tag.body_end, blocks);
+    if (close == npos) return AttrValue{false, j, j, j};
+    return AttrValue{true, j + 1, close, close + 1};
+  }
+  size_t end = UnquotedValueEnd(tag.text, j, tag.body_end, blocks);
+  return AttrValue{true, j, end, end};
+}
+
+}  // namespace skelvane

@@ -1,0 +1,19 @@
+// The field scan: which fields of the chosen form a rule can be attached to.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skelvane {
+
+// Every distinct field name of `form_text` (the page from the chosen form's
+// "<" to its end), in the order each first occurs, up to the first "</form"
+// in any case. Listed are <select>, <textarea> and <input> tags (names
+// compared as prefixes, any case) with a name attribute that has a value;
+// inputs of type submit, image, reset, button, hidden, checkbox and radio
+// are left out. Comments ("<!-" to "->") are passed over as a whole.
+// Names compare byte for byte: "Email" and "email" are two fields.
+[[nodiscard]] std::vector<std::string> ScanFields(std::string_view form_text);
+
+}  // namespace skelvane

@@ -1,0 +1,40 @@
+#include "page/page_loader.h"
+
+#include "page/bytes.h"
+#include "page/field_scan.h"
+#include "page/form_numbering.h"
+#include "rules/stored_rules.h"
+
+namespace skelvane {
+
+LoadedPage LoadPage(std::string_view page, int selected_before, const FormChooser& choose) {
+  page = UpToNul(page);
+  LoadedPage loaded;
+  loaded.selected_form = selected_before;
+  const std::vector<FormTag> forms = NumberForms(page);
+  if (forms.empty()) return loaded;
+  loaded.has_form = true;
+  loaded.form_count = static_cast<int>(forms.size());
+
+  if (HoldsSeveralForms(forms)) {
+    std::vector<std::string_view> tag_texts;
+    for (size_t i = 0; i < forms.size() && i < kMaxChoosableForm; ++i) {
+      tag_texts.push_back(FormTagText(page, forms[i]));
+    }
+    loaded.selected_form = choose ? choose(tag_texts, selected_before) : selected_before;
+  } else {
+    loaded.selected_form = 1;
+  }
+
+  RestoreRules(page, &loaded.rules);
+
+  // A number that names no form scans the whole page.
+  std::string_view form_text = page;
+  if (loaded.selected_form >= 1 && loaded.selected_form <= loaded.form_count) {
+    form_text = page.substr(forms[loaded.selected_form - 1].lt);
+  }
+  loaded.fields = ScanFields(form_text);
+  return loaded;
+}
+
+}  // namespace skelvane

@@ -1,0 +1,34 @@
+// The stored-rules block: how the rule list travels inside a page.
+//
+//   /*\r\n
+//   //SKDATA:RULE1:;RULE2:;\r\n
+//   */\r\n
+//
+// One data line however many rules; no count, version or checksum.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/rule_list.h"
+
+namespace skelvane {
+
+inline constexpr std::string_view kStoredRulesMarker = "//SKDATA:";
+
+[[nodiscard]] std::string WriteStoredRules(const std::vector<std::string>& rules);
+
+// Appends the rules of the first stored-rules block of `page` to `list`.
+// The data line ends at the first CR after the marker, else at the first LF;
+// pieces between ":;" of 4 bytes or fewer are dropped; text after the last
+// ":;" is ignored.
+void RestoreRules(std::string_view page, RuleList* list);
+
+// Why `rule` cannot travel in the block and keep the page's script whole
+// (a line break, ":;", "*/", "</", "<!" or "<script" in any case), or
+// nothing when it can.
+[[nodiscard]] std::optional<std::string> WhyRuleCannotBeStored(std::string_view rule);
+
+}  // namespace skelvane
