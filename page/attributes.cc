@@ -52,15 +52,14 @@ size_t CachedSpellingFinder::Next(size_t spelling, size_t from) {
 
 std::optional<AttrHit> FindAttribute(const TagSpan& tag,
                                      std::span<const std::string_view> spellings,
-                                     AttrForm form, SpellingFinder* finder, BlockEnds* blocks) {
+                                     AttrForm form, SpellingFinder* finder, TagEnds* ends) {
   for (size_t s = 0; s < spellings.size(); ++s) {
     const std::string_view spelling = spellings[s];
-    TagLexer lexer(tag.text, tag.lt + 1, tag.body_end, blocks);
     for (size_t pos = finder->Next(s, tag.lt + 1);
          pos != npos && pos + spelling.size() <= tag.body_end;
          pos = finder->Next(s, pos + 1)) {
       if (!StandsAlone(tag.text, pos)) continue;
-      if (lexer.PlaceOf(pos) != TagPlace::kPlain) continue;
+      if (ends->PlaceOf(tag.lt, pos) != TagPlace::kPlain) continue;
       size_t end = pos + spelling.size();
       if (form == AttrForm::kWithEquals) return AttrHit{pos, end, false, end - 1};
       if (auto hit = CompleteAssignment(tag, pos, end, form)) return hit;

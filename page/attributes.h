@@ -102,7 +102,7 @@ struct TagSpan {
 [[nodiscard]] std::optional<AttrHit> FindAttribute(const TagSpan& tag,
                                                    std::span<const std::string_view> spellings,
                                                    AttrForm form, SpellingFinder* finder,
-                                                   BlockEnds* blocks);
+                                                   TagEnds* ends);
 
 // The value behind the hit's "=" (the hit must not be bare).
 [[nodiscard]] AttrValue ReadAttrValue(const TagSpan& tag, const AttrHit& hit, BlockEnds* blocks);

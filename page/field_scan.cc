@@ -53,7 +53,7 @@ std::vector<std::string> ScanFields(std::string_view text) {
     size_t gt = ends.EndOf(lt);
     const TagSpan tag{text, lt, gt == npos ? text.size() : gt};
     if (kind == FieldKind::kInput) {
-      auto type = FindAttribute(tag, kTypeSpellings, AttrForm::kWithEquals, &types, ends.blocks());
+      auto type = FindAttribute(tag, kTypeSpellings, AttrForm::kWithEquals, &types, &ends);
       if (type) {
         AttrValue value = ReadAttrValue(tag, *type, ends.blocks());
         if (value.closed) {
@@ -64,7 +64,7 @@ std::vector<std::string> ScanFields(std::string_view text) {
         }
       }
     }
-    auto name = FindAttribute(tag, kNameSpellings, AttrForm::kWithEquals, &names, ends.blocks());
+    auto name = FindAttribute(tag, kNameSpellings, AttrForm::kWithEquals, &names, &ends);
     if (!name) continue;
     AttrValue value = ReadAttrValue(tag, *name, ends.blocks());
     if (!value.closed) continue;

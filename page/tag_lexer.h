@@ -58,28 +58,9 @@ class BlockEnds {
 // What a byte of a tag is, as seen from the tag's own start.
 enum class TagPlace { kPlain, kQuoted, kBlock };
 
-// Walks one tag from just behind its "<". Positions must be asked in
-// non-decreasing order.
-class TagLexer {
- public:
-  TagLexer(std::string_view text, size_t from, size_t limit, BlockEnds* blocks)
-      : text_(text), limit_(limit), blocks_(blocks), pos_(from) {}
-  // Where `p` lies; a quote or block left open runs to `limit`.
-  [[nodiscard]] TagPlace PlaceOf(size_t p);
-
- private:
-  std::string_view text_;
-  size_t limit_;
-  BlockEnds* blocks_;
-  size_t pos_;              // everything before it has been classified
-  TagPlace place_ = TagPlace::kPlain;
-  char quote_ = 0;
-  size_t span_end_ = 0;     // end of the current quoted value or block
-  bool span_open_ = false;  // inside a quoted value or block that ends at span_end_
-};
-
-// Tag ends of one text. Ends found once are remembered at the plain bytes a
-// walk passed, so tags whose walks meet share the rest of the walk.
+// Tag ends of one text, and where a byte lies within a tag. Long walks are
+// remembered at the plain bytes they passed, so walks of tags that meet one
+// (tags without an end overlap) share the rest of it.
 class TagEnds {
  public:
   explicit TagEnds(std::string_view text) : text_(text), blocks_(text) {}
@@ -89,14 +70,38 @@ class TagEnds {
   // value or block of it).
   [[nodiscard]] size_t EndOf(size_t lt);
 
+  // Where `p` lies in the tag whose "<" is at `lt`; a quote or block left
+  // open runs to the end of the text. `p` must not lie behind the tag's end.
+  [[nodiscard]] TagPlace PlaceOf(size_t lt, size_t p);
+
   BlockEnds* blocks() { return &blocks_; }
   std::string_view text() const { return text_; }
 
  private:
+  struct Span {
+    size_t begin;
+    size_t end;
+    TagPlace place;
+  };
+  struct Walk {
+    std::vector<Span> spans;  // quoted values and blocks, in order
+    size_t merge_at = npos;   // from this plain byte on it is walk `merge_into`
+    size_t merge_into = 0;
+  };
+  struct Known {
+    size_t end;
+    size_t walk;
+  };
+
+  [[nodiscard]] size_t NextToken(size_t pos) const;
+  [[nodiscard]] TagPlace PlaceInWalk(size_t walk, size_t p) const;
+
   std::string_view text_;
   BlockEnds blocks_;
-  std::unordered_map<size_t, size_t> memo_;  // plain token position -> end
-  std::vector<size_t> walked_;
+  std::unordered_map<size_t, Known> known_;  // plain byte of a remembered walk
+  std::vector<Walk> walks_;
+  std::vector<size_t> tokens_;  // scratch
+  std::vector<Span> spans_;     // scratch
 };
 
 // End of a quoted value whose opening quote is at `open`: the position of

@@ -1,1 +1,165 @@
+#include "output/page_builder.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "output/form_tag_rewrite.h"
+#include "output/validation_block.h"
+
+namespace skelvane {
+namespace {
+
+const std::string kTemplate = "<!-- SKELVANE-BEGIN -->T";
+
+BuildResult Build(std::string_view page, std::vector<std::string> rules,
+                  std::string_view account = "12864") {
+  BuildRequest request;
+  request.page = page;
+  request.script_template = kTemplate;
+  request.account_text = account;
+  request.form_number = 1;
+  request.rules = std::move(rules);
+  return BuildUpdatedPage(request);
+}
+
+size_t Count(std::string_view text, std::string_view what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(BuildUpdatedPage, WholePage) {
+  const std::string page =
+      "<html><head><title>T</title></head>\r\n<body><!--webbot bot=\"x\" -->"
+      "<form name=\"order\" action=\"m.php\"><input name=email></form></body></html>";
+  BuildResult r = Build(page, {"email^1^0^Bad \"address\""});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.page,
+            "<html><head><title>T</title>\r\n\r\n<!-- SKELVANE-BEGIN -->T\r\n"
+            "/*\r\n//SKDATA:email^1^0^Bad \"address\":;\r\n*/\r\n"
+            "b=0;\r\nerrmsg=\"Bad \\\"address\\\"\";\r\n"
+            "if (! skelvane_email(document.order.email) ) return false ;\r\n\r\n"
+            "\r\n}\r\n-->\r\n</script>\r\n<!-- SKELVANE-END -->\r\n"
+            "</head>\r\n<body><form name=\"order\"   " +
+                std::string(kProcessorActionText) + std::string(kSubmitHookText) +
+                "><input type=\"hidden\" name=\"skelvane\" value=\"12864-1\">"
+                "<input name=email></form></body></html>");
+}
+
+struct HeadCase {
+  const char* name;
+  std::string page;
+  std::string before_block;  // the block stands right in front of this
+};
+
+TEST(BuildUpdatedPage, WhereTheBlockGoes) {
+  const HeadCase cases[] = {
+      {"upper-case head end", "<HEAD></HEAD><BODY><form>", "</HEAD><BODY>"},
+      {"lower before upper", "<HEAD></HEAD><head></head><form>", "</head><form "},
+      {"body without head end", "<BODY><form>", "</head><BODY>"},
+      {"mixed-case head end is not found", "<head></Head><body><form>", "</head><body>"},
+  };
+  for (const HeadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildResult r = Build(c.page, {"a^1^0^m"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_NE(r.page.find(std::string(kBlockEndText) + c.before_block), std::string::npos)
+        << r.page;
+  }
+  BuildResult inserted = Build("<BODY><form>", {"a^1^0^m"});
+  EXPECT_EQ(inserted.page.find("<head>  \r\n\r\n<!-- SKELVANE-BEGIN"), 0u);
+}
+
+TEST(BuildUpdatedPage, NoHeadNoBody) {
+  BuildResult r = Build("<form><input name=a>", {"a^1^0^m"});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, kMissingHeadMessage);
+  EXPECT_TRUE(r.page.empty());
+  BuildResult without_rules = Build("<form><input name=a>", {});
+  ASSERT_TRUE(without_rules.ok);
+  EXPECT_EQ(Count(without_rules.page, "process.cgi"), 1u);
+}
+
+TEST(BuildUpdatedPage, BuildingTwiceLeavesOneBlock) {
+  const std::string page = "<head>\r\n</head><form><input name=a></form>";
+  BuildResult once = Build(page, {"a^1^0^m"});
+  ASSERT_TRUE(once.ok);
+  BuildResult twice = Build(once.page, {"a^0^1^0^0^n"});
+  ASSERT_TRUE(twice.ok);
+  EXPECT_EQ(Count(twice.page, "SKELVANE-BEGIN"), 1u);
+  EXPECT_EQ(Count(twice.page, "//SKDATA:"), 1u);
+  EXPECT_NE(twice.page.find("//SKDATA:a^0^1^0^0^n:;"), std::string::npos);
+  EXPECT_EQ(Count(twice.page, "process.cgi"), 1u);
+  EXPECT_EQ(Count(twice.page, "return skelvane_sub()"), 1u);
+  // The line breaks that stood around the first block stay.
+  EXPECT_NE(twice.page.find("<head>\r\n\r\n\r\n\r\n\r\n\r\n<!-- SKELVANE-BEGIN"), std::string::npos);
+
+  // Without rules the earlier block still goes, the earlier hook stays.
+  BuildResult cleared = Build(once.page, {});
+  ASSERT_TRUE(cleared.ok);
+  EXPECT_EQ(Count(cleared.page, "SKELVANE"), 0u);
+  EXPECT_EQ(Count(cleared.page, "return skelvane_sub()"), 1u);
+}
+
+TEST(BuildUpdatedPage, EarlierBlockWithoutEndStays) {
+  const std::string page = "<head><!-- SKELVANE-BEGIN --> x</head><form>";
+  BuildResult r = Build(page, {"a^1^0^m"});
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(Count(r.page, "SKELVANE-BEGIN"), 2u);
+}
+
+TEST(BuildUpdatedPage, RefusalsChangeNothing) {
+  BuildResult bad_rule = Build("<head></head><form>", {"a^1^0^ok", "zip^2^5^9^-^0^a */ b"});
+  EXPECT_FALSE(bad_rule.ok);
+  EXPECT_NE(bad_rule.error.find("\"zip\""), std::string::npos);
+  EXPECT_TRUE(bad_rule.page.empty());
+
+  BuildRequest gone;
+  gone.page = "<head></head><form a></form>";
+  gone.script_template = kTemplate;
+  gone.selected_form = 2;
+  gone.account_text = "12864";
+  BuildResult r = BuildUpdatedPage(gone);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, kFormGoneMessage);
+}
+
+TEST(BuildUpdatedPage, NulEndsPageAndTemplate) {
+  BuildRequest request;
+  const std::string page("<head></head><form>\0<!--webbot-->", 32);
+  const std::string tmpl("<!-- SKELVANE-BEGIN -->T\0junk", 29);
+  request.page = page;
+  request.script_template = tmpl;
+  request.account_text = "12864";
+  request.rules = {"a^1^0^m"};
+  BuildResult r = BuildUpdatedPage(request);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.page.find('\0'), std::string::npos);
+  EXPECT_EQ(r.page.find("junk"), std::string::npos);
+  EXPECT_EQ(r.page.find("webbot"), std::string::npos);
+}
+
+TEST(BuildUpdatedPage, AccountText) {
+  struct Case {
+    const char* text;
+    bool hooked;
+    const char* value;
+  } cases[] = {
+      {"12864", true, "12864-1"}, {" 12864x", true, "12864-1"}, {"12863", true, "12863-1"},
+      {"12862", false, ""},        {"", false, ""},               {"abc", false, ""},
+      {"100000", true, "100000-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    BuildResult r = Build("<form>", {}, c.text);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(Count(r.page, "process.cgi"), c.hooked ? 1u : 0u);
+    if (c.hooked) {
+      EXPECT_NE(r.page.find(std::string("value=\"") + c.value + "\""), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace skelvane

@@ -1,1 +1,98 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "temp_dir.h"
+
+namespace skelvane {
+namespace {
+
+TEST(ProfileString, LookupRules) {
+  const std::string ini =
+      "; comment\r\n[Other]\r\nmain dir=wrong\r\n[settings]\r\n  MAIN DIR =  /opt/sk/  \r\n"
+      "sk_id=\"12864\"\r\nempty=\r\n";
+  EXPECT_EQ(ProfileString(ini, "Settings", "main dir", "d"), "/opt/sk/");
+  EXPECT_EQ(ProfileString(ini, "SETTINGS", "sk_id", "0"), "12864");
+  EXPECT_EQ(ProfileString(ini, "Settings", "empty", "d"), "");
+  EXPECT_EQ(ProfileString(ini, "Settings", "custom", "d"), "d");
+  EXPECT_EQ(ProfileString(ini, "Missing", "main dir", "d"), "d");
+  EXPECT_EQ(ProfileString("[Settings]\nmain dir=/lf/\n", "Settings", "main dir", ""), "/lf/");
+}
+
+TEST(ProfileFolder, EnvironmentOrder) {
+  const char* saved_profile = std::getenv("SKELVANE_PROFILE_DIR");
+  const char* saved_xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string keep_profile = saved_profile ? saved_profile : "";
+  std::string keep_xdg = saved_xdg ? saved_xdg : "";
+
+  setenv("SKELVANE_PROFILE_DIR", "/p", 1);
+  setenv("XDG_CONFIG_HOME", "/x", 1);
+  EXPECT_EQ(ProfileFolder(), "/p");
+  unsetenv("SKELVANE_PROFILE_DIR");
+  EXPECT_EQ(ProfileFolder(), "/x/skelvane");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(ProfileFolder(), std::string(std::getenv("HOME")) + "/.config/skelvane");
+
+  if (saved_profile) setenv("SKELVANE_PROFILE_DIR", keep_profile.c_str(), 1);
+  if (saved_xdg) setenv("XDG_CONFIG_HOME", keep_xdg.c_str(), 1);
+}
+
+TEST(Files, ReadFailureNamesThePath) {
+  TempDir dir;
+  std::string bytes = "old";
+  std::string error;
+  EXPECT_FALSE(ReadWholeFile(dir.Path("missing.htm"), &bytes, &error));
+  EXPECT_EQ(error, "Cannot open file " + dir.Path("missing.htm"));
+  EXPECT_FALSE(ReadWholeFile(dir.Path(""), &bytes, &error));  // a folder
+}
+
+TEST(Files, AtomicWriteReplacesAndKeepsPermissions) {
+  TempDir dir;
+  std::string path = dir.Write("page.htm", "old contents");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  std::string error;
+  const std::string bytes("new\0bytes\r\n", 11);
+  ASSERT_TRUE(WriteFileAtomically(path, bytes, &error)) << error;
+  EXPECT_EQ(TempDir::Read(path), bytes);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(Files, FailedWriteLeavesTheOldFile) {
+  TempDir dir;
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomically(dir.Path("no/such/folder.htm"), "x", &error));
+  EXPECT_EQ(error, "Cannot create file " + dir.Path("no/such/folder.htm"));
+
+  // A write cut off half-way (here by a file size limit, which binds root
+  // too) must leave the old page whole and no temporary file behind.
+  std::string path = dir.Write("page.htm", "precious");
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool written = WriteFileAtomically(path, "a much longer replacement", &error);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(TempDir::Read(path), "precious");
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 1u);
+}
+
+}  // namespace
+}  // namespace skelvane

@@ -1,1 +1,123 @@
+// Every real page of the collection loads, lists and builds, and a build
+// changes nothing but the form tag, the account field and the webbot
+// comments.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "output/form_tag_rewrite.h"
+#include "output/page_builder.h"
+#include "page/bytes.h"
+#include "page/form_numbering.h"
+#include "page/page_loader.h"
+#include "temp_dir.h"
+
+namespace skelvane {
+namespace {
+
+std::string ReferenceWebbotRemoval(std::string text) {
+  for (;;) {
+    size_t at = text.find("<!--webbot");
+    if (at == std::string::npos) return text;
+    size_t close = text.find("-->", at);
+    if (close == std::string::npos) return text;
+    text.erase(at, close + 3 - at);
+  }
+}
+
+size_t Count(std::string_view text, std::string_view what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::vector<std::filesystem::path> RealPages() {
+  std::vector<std::filesystem::path> pages;
+  std::filesystem::path dir = std::filesystem::path(SKELVANE_REAL_PAGES) / "pages";
+  if (!std::filesystem::is_directory(dir)) return pages;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) pages.push_back(entry.path());
+  std::sort(pages.begin(), pages.end());
+  return pages;
+}
+
+TEST(RealPages, LoadListAndBuildEveryPage) {
+  const std::vector<std::filesystem::path> pages = RealPages();
+  ASSERT_GE(pages.size(), 72u) << "real pages missing under " << SKELVANE_REAL_PAGES;
+  const std::string script_template = TempDir::Read(SKELVANE_TEMPLATE);
+  ASSERT_FALSE(script_template.empty());
+  size_t with_forms = 0;
+
+  for (const auto& path : pages) {
+    SCOPED_TRACE(path.filename().string());
+    const std::string bytes = TempDir::Read(path.string());
+    const std::string_view page = UpToNul(bytes);
+    const std::vector<FormTag> forms = NumberForms(page);
+    LoadedPage loaded = LoadPage(bytes, 1, [](const std::vector<std::string_view>& tags, int) {
+      EXPECT_LE(tags.size(), 3u);
+      return 1;
+    });
+    ASSERT_EQ(loaded.has_form, !forms.empty());
+    if (forms.empty()) continue;
+    ++with_forms;
+
+    for (int k = 1; k <= std::min<int>(3, static_cast<int>(forms.size())); ++k) {
+      SCOPED_TRACE("form " + std::to_string(k));
+      const FormTag form = forms[k - 1];
+      const std::string rest(page.substr(form.gt + 1));
+      ASSERT_EQ(rest.find("name=\"skelvane\""), std::string::npos);
+
+      BuildRequest request;
+      request.page = bytes;
+      request.script_template = script_template;
+      request.selected_form = k;
+      request.account_text = "12864";
+      request.form_number = 1;
+      BuildResult result = BuildUpdatedPage(request);
+      ASSERT_TRUE(result.ok) << result.error;
+      const std::string& out = result.page;
+
+      const std::string prefix = ReferenceWebbotRemoval(std::string(page.substr(0, form.lt)));
+      ASSERT_EQ(out.compare(0, prefix.size(), prefix), 0) << "bytes in front of the form changed";
+      const std::string hidden = HiddenAccountField(12864, 1);
+      const size_t hidden_at = out.find(hidden, prefix.size());
+      ASSERT_NE(hidden_at, std::string::npos);
+      const std::string_view tag = std::string_view(out).substr(prefix.size(), hidden_at - prefix.size());
+      EXPECT_TRUE(tag.starts_with(page.substr(form.lt, 5)));
+      EXPECT_TRUE(tag.ends_with(">"));
+      EXPECT_EQ(Count(tag, kProcessorActionText), 1u);
+      EXPECT_EQ(Count(out, kProcessorActionText), 1u);
+      EXPECT_EQ(out.substr(hidden_at + hidden.size()), ReferenceWebbotRemoval(rest))
+          << "bytes behind the form changed";
+    }
+
+    // With a rule the block lands once in the head, and a second build over
+    // the result replaces rather than repeats.
+    BuildRequest request;
+    request.page = bytes;
+    request.script_template = script_template;
+    request.account_text = "23456";
+    request.form_number = 2;
+    request.rules = {(loaded.fields.empty() ? std::string("x") : loaded.fields[0]) +
+                     "^0^1^0^0^Please fill this in."};
+    BuildResult first = BuildUpdatedPage(request);
+    if (!first.ok) {
+      EXPECT_EQ(first.error, kMissingHeadMessage);
+      continue;
+    }
+    EXPECT_EQ(Count(first.page, "<!-- SKELVANE-BEGIN"), 1u);
+    request.page = first.page;
+    BuildResult second = BuildUpdatedPage(request);
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(Count(second.page, "<!-- SKELVANE-BEGIN"), 1u);
+    EXPECT_EQ(Count(second.page, kProcessorActionText), 1u);
+    EXPECT_EQ(Count(second.page, kSubmitHookText), 1u);
+    EXPECT_EQ(Count(second.page, "value=\"23456-2\""), 1u);
+  }
+  EXPECT_GE(with_forms, 60u);
+}
+
+}  // namespace
+}  // namespace skelvane

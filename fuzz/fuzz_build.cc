@@ -1,0 +1,92 @@
+// Building the updated page from any bytes. Input: three control bytes,
+// then the page.
+//   byte 0: selected form, 1 + b % 3
+//   byte 1: bit 0 embedded run, bit 1 rules present, bit 2 an account
+//           below the processor's range
+//   byte 2: processor form number, 1 + b % 10
+// Checked: the build is deterministic; a failure gives one of the builder's
+// messages; and, when nothing the builder removes can reach the chosen form
+// tag, a success keeps the submit hook (with rules) and puts the hidden
+// account field right behind the tag (account 12864, not embedded).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/form_tag_rewrite.h"
+#include "output/page_builder.h"
+#include "output/validation_block.h"
+#include "page/bytes.h"
+#include "page/form_numbering.h"
+
+namespace {
+
+constexpr std::string_view kTemplate =
+    "<!-- SKELVANE-BEGIN -->\r\n<script type=\"text/javascript\">\r\n<!--\r\n"
+    "function skelvane_sub() {\r\n";
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// Whether the first occurrence of `marker` lies behind `pos` (or there is none).
+bool FirstBehind(std::string_view page, std::string_view marker, size_t pos) {
+  const size_t at = page.find(marker);
+  return at == std::string_view::npos || at > pos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return -1;
+  const int selected = 1 + data[0] % 3;
+  const bool embedded = (data[1] & 1) != 0;
+  const bool rules_present = (data[1] & 2) != 0;
+  const bool low_account = (data[1] & 4) != 0;
+  const int form_number = 1 + data[2] % 10;
+  const std::string_view page(reinterpret_cast<const char*>(data) + 3, size - 3);
+
+  skelvane::BuildRequest request;
+  request.page = page;
+  request.script_template = kTemplate;
+  request.selected_form = selected;
+  request.account_text = low_account ? "500" : "12864";
+  request.form_number = form_number;
+  request.embedded = embedded;
+  if (rules_present) {
+    request.rules = {"email^1^0^Bad address", "fullname^0^1^40^0^Please give your name"};
+  }
+
+  const skelvane::BuildResult first = skelvane::BuildUpdatedPage(request);
+  const skelvane::BuildResult second = skelvane::BuildUpdatedPage(request);
+  Check(first.ok == second.ok && first.page == second.page && first.error == second.error);
+
+  if (!first.ok) {
+    Check(first.error == skelvane::kFormGoneMessage ||
+          (rules_present && first.error == skelvane::kMissingHeadMessage));
+    return 0;
+  }
+  Check(first.error.empty());
+
+  const std::string_view text = skelvane::UpToNul(page);
+  const std::vector<skelvane::FormTag> forms = skelvane::NumberForms(text);
+  Check(static_cast<size_t>(selected) <= forms.size());
+  const size_t gt = forms[selected - 1].gt;
+  // A webbot comment or an earlier block that begins in front of the tag
+  // may swallow it; only pages where both begin behind it are checked.
+  if (!FirstBehind(text, "<!--webbot", gt) || !FirstBehind(text, skelvane::kBlockBeginMarker, gt)) {
+    return 0;
+  }
+  if (rules_present) Check(Contains(first.page, skelvane::kSubmitHookText));
+  if (!low_account && !embedded) {
+    Check(Contains(first.page, ">" + skelvane::HiddenAccountField(12864, form_number)));
+  }
+  return 0;
+}

@@ -1,0 +1,41 @@
+// The webbot removal against the plainest reading of its contract: search
+// from the start for "<!--webbot", then for the first "-->" after it, erase
+// both and all between, and begin again; stop at a comment left open.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "output/webbot_removal.h"
+
+namespace {
+
+// Slow on purpose (each pass searches from the start), which is why the
+// inputs are capped.
+std::string NaiveRemoval(std::string text) {
+  for (;;) {
+    const size_t at = text.find("<!--webbot");
+    if (at == std::string::npos) return text;
+    const size_t close = text.find("-->", at + 10);
+    if (close == std::string::npos) return text;
+    text.erase(at, close + 3 - at);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 4096) return -1;  // keep the naive removal cheap
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::string expected = NaiveRemoval(input);
+  const std::string got = skelvane::RemoveWebbotComments(input);
+  if (got != expected) {
+    std::fprintf(stderr, "webbot removal differs from the naive one:\n  got      %zu bytes\n"
+                 "  expected %zu bytes\n", got.size(), expected.size());
+    std::abort();
+  }
+  return 0;
+}
