@@ -4,13 +4,13 @@
 #
 #   bench/run.sh [extra skelvane_bench flags, e.g. --sizes=1,10 --benchmark_filter=load]
 #
-# MIN_TIME (seconds per case, default 0.05) and WHOLE_MB (page size of the
+# MIN_TIME (seconds per case, default 0.2) and WHOLE_MB (page size of the
 # whole-process comparison, default 16) may be set in the environment.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build-bench"
-min_time=${MIN_TIME:-0.05}
+min_time=${MIN_TIME:-0.2}
 whole_mb=${WHOLE_MB:-16}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKELVANE_BENCHMARKS=ON \

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/page_gen.h"
 
@@ -22,7 +23,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skelvane_write_page: MEGABYTES must be a positive number\n");
     return 2;
   }
-  for (skelvane::bench::PageKind kind : skelvane::bench::kAllKinds) {
+  std::vector<skelvane::bench::PageKind> kinds(skelvane::bench::kAllKinds.begin(),
+                                                skelvane::bench::kAllKinds.end());
+  kinds.push_back(skelvane::bench::PageKind::kNearMissInputs);
+  for (skelvane::bench::PageKind kind : kinds) {
     if (skelvane::bench::KindName(kind) != wanted) continue;
     const std::string page = skelvane::bench::MakePage(kind, megabytes * 1024 * 1024);
     std::FILE* out = std::fopen(argv[3], "wb");

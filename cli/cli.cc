@@ -188,9 +188,9 @@ std::optional<Failure> Load(const Args& args, std::string* bytes, LoadedPage* lo
   std::string error;
   if (!ReadWholeFile(args.page, bytes, &error)) return Failure{1, error};
   const int choice = args.select.value_or(1);
-  *loaded = LoadPage(*bytes, 1, [choice](const std::vector<std::string_view>&, int) {
-    return choice;
-  });
+  auto dialog = [choice](const std::vector<std::string_view>&, int) { return choice; };
+  *loaded = args.command == "build" ? LoadPageForBuild(*bytes, 1, dialog)
+                                    : LoadPage(*bytes, 1, dialog);
   if (!loaded->has_form) return Failure{1, std::string(kNoFormMessage)};
   if (loaded->selected_form > loaded->form_count) {
     return Failure{2, "skelvane-cli: the page holds " + std::to_string(loaded->form_count) +

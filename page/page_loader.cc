@@ -7,7 +7,10 @@
 
 namespace skelvane {
 
-LoadedPage LoadPage(std::string_view page, int selected_before, const FormChooser& choose) {
+namespace {
+
+LoadedPage Load(std::string_view page, int selected_before, const FormChooser& choose,
+                bool scan_fields) {
   page = UpToNul(page);
   LoadedPage loaded;
   loaded.selected_form = selected_before;
@@ -27,6 +30,7 @@ LoadedPage LoadPage(std::string_view page, int selected_before, const FormChoose
   }
 
   RestoreRules(page, &loaded.rules);
+  if (!scan_fields) return loaded;
 
   // A number that names no form scans the whole page.
   std::string_view form_text = page;
@@ -35,6 +39,17 @@ LoadedPage LoadPage(std::string_view page, int selected_before, const FormChoose
   }
   loaded.fields = ScanFields(form_text);
   return loaded;
+}
+
+}  // namespace
+
+LoadedPage LoadPage(std::string_view page, int selected_before, const FormChooser& choose) {
+  return Load(page, selected_before, choose, true);
+}
+
+LoadedPage LoadPageForBuild(std::string_view page, int selected_before,
+                            const FormChooser& choose) {
+  return Load(page, selected_before, choose, false);
 }
 
 }  // namespace skelvane

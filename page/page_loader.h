@@ -39,4 +39,9 @@ struct LoadedPage {
 [[nodiscard]] LoadedPage LoadPage(std::string_view page, int selected_before,
                                   const FormChooser& choose);
 
+// The same load without the field scan, for a build that only needs the
+// chosen form and the stored rules.
+[[nodiscard]] LoadedPage LoadPageForBuild(std::string_view page, int selected_before,
+                                          const FormChooser& choose);
+
 }  // namespace skelvane

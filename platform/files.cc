@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace skelvane {
 namespace {
@@ -35,10 +34,12 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
     *error = "Cannot open file " + path;
     return false;
   }
-  if (st.st_size > 0) bytes->reserve(static_cast<size_t>(st.st_size));
-  std::vector<char> chunk(1 << 20);
+  // Read straight into the string; a file that grows meanwhile still reads whole.
+  size_t used = 0;
+  bytes->resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 16);
   for (;;) {
-    ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (used == bytes->size()) bytes->resize(bytes->size() * 2);
+    ssize_t n = ::read(fd, bytes->data() + used, bytes->size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
@@ -47,9 +48,10 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
       return false;
     }
     if (n == 0) break;
-    bytes->append(chunk.data(), static_cast<size_t>(n));
+    used += static_cast<size_t>(n);
   }
   ::close(fd);
+  bytes->resize(used);
   return true;
 }
 
