@@ -36,7 +36,7 @@ for target in "${targets[@]}"; do
       >"$build/fuzz_$target.log" 2>&1; then
     failed+=("$target")
   fi
-  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ *DONE)' \
+  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+[[:space:]]+DONE)' \
     "$build/fuzz_$target.log" || true
   grep -E 'ERROR|SUMMARY|Test unit written' "$build/fuzz_$target.log" || true
 done
