@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +58,17 @@ class SpellingFinder {
  public:
   virtual ~SpellingFinder() = default;
   [[nodiscard]] virtual size_t Next(size_t spelling, size_t from) = 0;
+
+  // Tags whose walks merged (see TagEnds) agree on which hits count from
+  // the merge on; a finder may remember the first counting hit per walk.
+  struct WalkAnswer {
+    size_t from;
+    size_t hit;  // first counting hit at or after `from`, or npos
+  };
+  [[nodiscard]] virtual const WalkAnswer* Remembered(size_t /*spelling*/, size_t /*walk*/) {
+    return nullptr;
+  }
+  virtual void Remember(size_t /*spelling*/, size_t /*walk*/, WalkAnswer /*answer*/) {}
 };
 
 class PlainSpellingFinder : public SpellingFinder {
@@ -77,7 +89,10 @@ class PlainSpellingFinder : public SpellingFinder {
 class CachedSpellingFinder : public SpellingFinder {
  public:
   CachedSpellingFinder(std::string_view text, std::span<const std::string_view> spellings);
+  // Only hits that stand alone (see FindAttribute) are returned.
   size_t Next(size_t spelling, size_t from) override;
+  const WalkAnswer* Remembered(size_t spelling, size_t walk) override;
+  void Remember(size_t spelling, size_t walk, WalkAnswer answer) override;
 
  private:
   struct Index {
@@ -88,6 +103,7 @@ class CachedSpellingFinder : public SpellingFinder {
   std::string_view text_;
   std::span<const std::string_view> spellings_;
   std::vector<Index> indexes_;
+  std::vector<std::unordered_map<size_t, WalkAnswer>> walk_answers_;
 };
 
 // The tag that an attribute is looked for in: `text` holds it, its "<" is at

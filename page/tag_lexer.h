@@ -72,7 +72,12 @@ class TagEnds {
 
   // Where `p` lies in the tag whose "<" is at `lt`; a quote or block left
   // open runs to the end of the text. `p` must not lie behind the tag's end.
-  [[nodiscard]] TagPlace PlaceOf(size_t lt, size_t p);
+  // When the answer came from a remembered walk, *via_walk names it: every
+  // later byte of this tag then lies as it lies in that walk.
+  [[nodiscard]] TagPlace PlaceOf(size_t lt, size_t p, size_t* via_walk = nullptr);
+
+  // Where `p` lies in a remembered walk (see PlaceOf).
+  [[nodiscard]] TagPlace PlaceInWalk(size_t walk, size_t p) const;
 
   BlockEnds* blocks() { return &blocks_; }
   std::string_view text() const { return text_; }
@@ -94,7 +99,6 @@ class TagEnds {
   };
 
   [[nodiscard]] size_t NextToken(size_t pos) const;
-  [[nodiscard]] TagPlace PlaceInWalk(size_t walk, size_t p) const;
 
   std::string_view text_;
   BlockEnds blocks_;
