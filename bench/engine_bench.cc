@@ -169,15 +169,6 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
-  // Kilobyte sizes only: each size here should take about four times the
-  // one before while the scan grows with the square of the page.
-  for (size_t kb : {64, 128, 256}) {
-    std::string name = "load/near_miss_inputs/";
-    name += std::to_string(kb);
-    name += "KB";
-    benchmark::RegisterBenchmark(name.c_str(), BM_Load, PageKind::kNearMissInputs, kb * 1024)
-        ->Unit(benchmark::kMillisecond);
-  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   benchmark::RunSpecifiedBenchmarks();

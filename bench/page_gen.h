@@ -20,16 +20,15 @@ enum class PageKind {
   kOpenComments,   // "<!-" that never reaches "->", inside the form
   kOpenInputs,     // "<input type=text " without ">" and without a name, inside one form
   kLongRulesLine,  // a stored-rules line of many pieces in the head's script
-  // Field tags without ">" whose only "type=" and "name=" are parts of
-  // longer attribute names, so no hit counts. Not in kAllKinds: the scan
-  // grows with its square, so only kilobyte sizes finish in time.
+  // Field tags without ">" whose "type=" and "name=" are parts of longer
+  // attribute names or stand inside quoted values, so no hit counts.
   kNearMissInputs,
 };
 
-inline constexpr std::array<PageKind, 7> kAllKinds = {
-    PageKind::kOrdinary,     PageKind::kWebbots,    PageKind::kManyFields,
+inline constexpr std::array<PageKind, 8> kAllKinds = {
+    PageKind::kOrdinary,     PageKind::kWebbots,      PageKind::kManyFields,
     PageKind::kManyForms,    PageKind::kOpenComments, PageKind::kOpenInputs,
-    PageKind::kLongRulesLine};
+    PageKind::kLongRulesLine, PageKind::kNearMissInputs};
 
 [[nodiscard]] inline std::string_view KindName(PageKind kind) {
   switch (kind) {
@@ -230,7 +229,7 @@ inline void AppendRulePiece(std::string* out, size_t i) {
     case PageKind::kNearMissInputs:
       page += kHostileHead;
       page += kHostileFormOpen;
-      fill(kHostileFormTail, repeat("<input data-type=text data-name=n "));
+      fill(kHostileFormTail, repeat("<input data-type=text data-name=n value=\"a name=b\" "));
       break;
     case PageKind::kLongRulesLine: {
       constexpr std::string_view kScriptOpen =

@@ -1,7 +1,8 @@
 #include "page/field_scan.h"
 
 #include <array>
-#include <unordered_set>
+#include <cstdint>
+#include <functional>
 
 #include "page/attributes.h"
 #include "page/bytes.h"
@@ -16,6 +17,46 @@ constexpr std::array<std::string_view, 5> kTypeSpellings = {"type=", "TYPE=", "T
                                                             "TYPE ="};
 constexpr std::array<std::string_view, 7> kUnlistedTypes = {
     "submit", "image", "reset", "button", "hidden", "checkbox", "radio"};
+
+// Distinct names in first-seen order. Open addressing keeps a lookup to
+// about one cache miss, which matters on pages with a million fields.
+class DistinctNames {
+ public:
+  bool Insert(std::string_view name) {
+    if ((names_.size() + 1) * 2 > slots_.size()) Grow();
+    const uint64_t hash = std::hash<std::string_view>{}(name);
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32) | 1;
+    for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.tag == 0) {
+        slot = {tag, static_cast<uint32_t>(names_.size())};
+        names_.push_back(name);
+        return true;
+      }
+      if (slot.tag == tag && names_[slot.index] == name) return false;
+    }
+  }
+  const std::vector<std::string_view>& names() const { return names_; }
+
+ private:
+  struct Slot {
+    uint32_t tag = 0;  // high hash bits with the low bit set; 0 is empty
+    uint32_t index = 0;
+  };
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    for (const Slot& s : old) {
+      if (s.tag == 0) continue;
+      const uint64_t hash = std::hash<std::string_view>{}(names_[s.index]);
+      size_t i = hash & (slots_.size() - 1);
+      while (slots_[i].tag != 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = s;
+    }
+  }
+  std::vector<std::string_view> names_;
+  std::vector<Slot> slots_;
+};
 
 enum class FieldKind { kNone, kNamed, kInput };
 
@@ -34,8 +75,7 @@ std::vector<std::string> ScanFields(std::string_view text) {
   CachedSpellingFinder names(text, kNameSpellings);
   CachedSpellingFinder types(text, kTypeSpellings);
   NextFinder comment_end(text, "->");
-  std::unordered_set<std::string_view> seen;
-  std::vector<std::string> fields;
+  DistinctNames seen;
 
   size_t pos = 0;
   size_t lt;
@@ -69,9 +109,9 @@ std::vector<std::string> ScanFields(std::string_view text) {
     AttrValue value = ReadAttrValue(tag, *name, ends.blocks());
     if (!value.closed) continue;
     std::string_view field = text.substr(value.begin, value.end - value.begin);
-    if (seen.insert(field).second) fields.emplace_back(field);
+    seen.Insert(field);
   }
-  return fields;
+  return std::vector<std::string>(seen.names().begin(), seen.names().end());
 }
 
 }  // namespace skelvane

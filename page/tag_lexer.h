@@ -15,7 +15,7 @@
 
 #include <cstddef>
 #include <string_view>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 #include "page/bytes.h"
@@ -92,17 +92,20 @@ class TagEnds {
     std::vector<Span> spans;  // quoted values and blocks, in order
     size_t merge_at = npos;   // from this plain byte on it is walk `merge_into`
     size_t merge_into = 0;
-  };
-  struct Known {
-    size_t end;
-    size_t walk;
+    size_t end = npos;        // the tag end every walk through it reaches
   };
 
   [[nodiscard]] size_t NextToken(size_t pos) const;
+  // The remembered walk that passed plain token `i`, or npos.
+  [[nodiscard]] size_t KnownWalk(size_t i) const {
+    return walk_of_.empty() || walk_of_[i] == 0 ? npos : walk_of_[i] - 1;
+  }
 
   std::string_view text_;
   BlockEnds blocks_;
-  std::unordered_map<size_t, Known> known_;  // plain byte of a remembered walk
+  // Per byte: 1 + the remembered walk that passed it as a plain token.
+  // Allocated with the first long walk; ordinary pages never need it.
+  std::vector<uint32_t> walk_of_;
   std::vector<Walk> walks_;
   std::vector<size_t> tokens_;  // scratch
   std::vector<Span> spans_;     // scratch
