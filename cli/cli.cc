@@ -192,8 +192,8 @@ std::optional<Failure> Load(const Args& args, std::string* bytes, LoadedPage* lo
   *loaded = args.command == "build" ? LoadPageForBuild(*bytes, 1, dialog)
                                     : LoadPage(*bytes, 1, dialog);
   if (!loaded->has_form) return Failure{1, std::string(kNoFormMessage)};
-  if (loaded->selected_form > loaded->form_count) {
-    return Failure{2, "skelvane-cli: the page holds " + std::to_string(loaded->form_count) +
+  if (static_cast<size_t>(loaded->selected_form) > loaded->forms.size()) {
+    return Failure{2, "skelvane-cli: the page holds " + std::to_string(loaded->forms.size()) +
                           " forms; there is no form " + std::to_string(loaded->selected_form)};
   }
   return std::nullopt;
@@ -259,7 +259,8 @@ std::optional<Failure> Build(const Args& args, CliOutput* output) {
   if (!ReadWholeFile(template_path, &script_template, &error)) return Failure{1, error};
 
   BuildRequest request;
-  request.page = bytes;
+  request.page = std::move(bytes);
+  request.forms = &loaded.forms;
   request.script_template = script_template;
   request.selected_form = loaded.selected_form;
   request.account_text = *args.account;
@@ -270,7 +271,7 @@ std::optional<Failure> Build(const Args& args, CliOutput* output) {
   } else if (!args.no_rules) {
     request.rules = loaded.rules.rules();
   }
-  BuildResult result = BuildUpdatedPage(request);
+  BuildResult result = BuildUpdatedPage(std::move(request));
   if (!result.ok) return Failure{1, result.error};
   if (!args.out_path) {
     output->out = std::move(result.page);

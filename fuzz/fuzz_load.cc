@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return choice;
       });
   Check(loaded.has_form == !forms.empty());
-  Check(loaded.form_count == static_cast<int>(forms.size()));
+  Check(loaded.forms.size() == forms.size());
   Check(loaded.rules.rules().size() == loaded.rules.display().size());
 
   // Each name is listed once.
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // that names no form; scanning that text again gives the same list.
   if (!loaded.has_form) {
     Check(loaded.fields.empty());
-  } else if (loaded.selected_form >= 1 && loaded.selected_form <= loaded.form_count) {
+  } else if (loaded.selected_form >= 1 && static_cast<size_t>(loaded.selected_form) <= loaded.forms.size()) {
     const std::string_view form_text = page.substr(forms[loaded.selected_form - 1].lt);
     Check(skelvane::ScanFields(form_text) == loaded.fields);
   } else {

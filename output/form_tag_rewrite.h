@@ -10,6 +10,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "page/form_numbering.h"
 
 namespace skelvane {
 
@@ -38,6 +41,12 @@ struct FormRewrite {
 };
 
 [[nodiscard]] FormRewrite RewriteFormTag(std::string_view page, const FormRewriteInput& in);
+
+// The same on the page in place, with its forms numbered already
+// (NumberForms of this very text). Returns false, leaving the page as it
+// was, when the selected form is not among them.
+[[nodiscard]] bool RewriteFormTagInPlace(std::string* page, const std::vector<FormTag>& forms,
+                                         const FormRewriteInput& in, std::string* form_name);
 
 // Removes the first attribute of `tag_text` spelt as one of `spellings`
 // (tried in order) together with its value, leaving one blank. An attribute

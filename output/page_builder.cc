@@ -37,7 +37,7 @@ void RemoveEarlierBlock(std::string* page) {
   page->erase(begin, gt + 1 - begin);
 }
 
-BuildResult BuildUpdatedPage(const BuildRequest& request) {
+BuildResult BuildUpdatedPage(BuildRequest request) {
   BuildResult result;
   for (const std::string& rule : request.rules) {
     if (auto why = WhyRuleCannotBeStored(rule)) {
@@ -46,6 +46,8 @@ BuildResult BuildUpdatedPage(const BuildRequest& request) {
     }
   }
   const std::string_view script_template = UpToNul(request.script_template);
+  std::string& page = request.page;
+  page.resize(UpToNul(page).size());
 
   FormRewriteInput in;
   in.selected_form = request.selected_form;
@@ -53,17 +55,18 @@ BuildResult BuildUpdatedPage(const BuildRequest& request) {
   in.form_number = request.form_number;
   in.rules_present = !request.rules.empty();
   in.embedded = request.embedded;
-  FormRewrite rewrite = RewriteFormTag(UpToNul(request.page), in);
-  if (!rewrite.found) {
+  std::vector<FormTag> numbered;
+  if (!request.forms) numbered = NumberForms(page);
+  std::string form_name;
+  if (!RewriteFormTagInPlace(&page, request.forms ? *request.forms : numbered, in, &form_name)) {
     result.error = kFormGoneMessage;
     return result;
   }
 
-  RemoveEarlierBlock(&rewrite.page);
-  std::string page = RemoveWebbotComments(rewrite.page);
-  rewrite.page = std::string();
+  RemoveEarlierBlock(&page);
+  page = RemoveWebbotComments(std::move(page));
   if (!request.rules.empty() &&
-      !InsertBlock(&page, ValidationBlock(script_template, request.rules, rewrite.form_name))) {
+      !InsertBlock(&page, ValidationBlock(script_template, request.rules, form_name))) {
     result.error = kMissingHeadMessage;
     return result;
   }

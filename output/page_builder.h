@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "page/form_numbering.h"
+
 namespace skelvane {
 
 inline constexpr std::string_view kMissingHeadMessage =
@@ -17,7 +19,9 @@ inline constexpr std::string_view kFormGoneMessage =
 inline constexpr std::string_view kInsertedHead = "<head>  </head>";
 
 struct BuildRequest {
-  std::string_view page;            // the page file's bytes, read afresh
+  std::string page;                 // the page file's bytes, read afresh
+  // Its forms, when the caller has numbered this very text already.
+  const std::vector<FormTag>* forms = nullptr;
   std::string_view script_template; // skmodel.txt's bytes
   int selected_form = 1;
   std::string_view account_text;  // the account ID box as typed
@@ -35,7 +39,7 @@ struct BuildResult {
 // Both texts end at their first NUL byte. Fails, changing nothing, when a
 // rule cannot travel in the page, the selected form is not in the page, or
 // there are rules and the page has neither a head end tag nor a body tag.
-[[nodiscard]] BuildResult BuildUpdatedPage(const BuildRequest& request);
+[[nodiscard]] BuildResult BuildUpdatedPage(BuildRequest request);
 
 // Removes the first "<!-- SKELVANE-BEGIN" through the ">" behind the first
 // "<!-- SKELVANE-END" after it; nothing when either is missing.

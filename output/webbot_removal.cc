@@ -1,5 +1,8 @@
 #include "output/webbot_removal.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "page/bytes.h"
 
 namespace skelvane {
@@ -8,11 +11,11 @@ namespace {
 constexpr std::string_view kWebbot = "<!--webbot";
 constexpr std::string_view kCommentEnd = "-->";
 
-// Length k of the longest marker start that `out` ends with and that the
-// rest of `text` completes, or 0.
-size_t JoinedMarker(const std::string& out, std::string_view rest) {
-  for (size_t k = std::min(out.size(), kWebbot.size() - 1); k > 0; --k) {
-    if (std::string_view(out).substr(out.size() - k) == kWebbot.substr(0, k) &&
+// Length k of the longest marker start that `kept` ends with and that
+// `rest` completes, or 0.
+size_t JoinedMarker(std::string_view kept, std::string_view rest) {
+  for (size_t k = std::min(kept.size(), kWebbot.size() - 1); k > 0; --k) {
+    if (kept.substr(kept.size() - k) == kWebbot.substr(0, k) &&
         rest.starts_with(kWebbot.substr(k))) {
       return k;
     }
@@ -22,17 +25,25 @@ size_t JoinedMarker(const std::string& out, std::string_view rest) {
 
 }  // namespace
 
-std::string RemoveWebbotComments(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  size_t in = 0;  // text[in..] is still to be copied
+std::string RemoveWebbotComments(std::string page) {
+  if (FindBytes(page, kWebbot) == npos) return page;
+  // Removal only shrinks the page, so it is compacted where it lies: bytes
+  // before `kept` are final, bytes from `in` on are still to be looked at.
+  char* data = page.data();
+  const std::string_view text(data, page.size());
+  size_t kept = 0;
+  size_t in = 0;
+  auto keep = [&](size_t from, size_t length) {
+    if (kept != from) std::memmove(data + kept, data + from, length);
+    kept += length;
+  };
   for (;;) {
-    // `out` never holds a whole marker, so the first marker either joins
-    // the end of `out` with the text behind it or lies wholly ahead.
-    if (size_t k = JoinedMarker(out, text.substr(in)); k > 0) {
+    // What is kept never holds a whole marker, so the first marker either
+    // joins the end of it with the text behind or lies wholly ahead.
+    if (size_t k = JoinedMarker(text.substr(0, kept), text.substr(in)); k > 0) {
       size_t close = FindBytes(text, kCommentEnd, in + kWebbot.size() - k);
       if (close == npos) break;
-      out.resize(out.size() - k);
+      kept -= k;
       in = close + kCommentEnd.size();
       continue;
     }
@@ -40,11 +51,12 @@ std::string RemoveWebbotComments(std::string_view text) {
     if (at == npos) break;
     size_t close = FindBytes(text, kCommentEnd, at + kWebbot.size());
     if (close == npos) break;
-    out.append(text.substr(in, at - in));
+    keep(in, at - in);
     in = close + kCommentEnd.size();
   }
-  out.append(text.substr(in));
-  return out;
+  keep(in, page.size() - in);
+  page.resize(kept);
+  return page;
 }
 
 }  // namespace skelvane

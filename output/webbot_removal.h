@@ -10,6 +10,6 @@ namespace skelvane {
 // removal searched again from the start: the text around a removed comment
 // can join into a new "<!--webbot". Stops at a "<!--webbot" with no "-->"
 // after it and leaves that one, and everything behind it, in place.
-[[nodiscard]] std::string RemoveWebbotComments(std::string_view text);
+[[nodiscard]] std::string RemoveWebbotComments(std::string page);
 
 }  // namespace skelvane

@@ -1,6 +1,7 @@
 #include "page/form_numbering.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "page/bytes.h"
 #include "page/tag_lexer.h"
@@ -29,24 +30,30 @@ std::vector<FormTag> NumberForms(std::string_view page) {
   TagEnds ends(page);
   std::vector<FormTag> lower;
   std::vector<FormTag> upper;
+  const char* const data = page.data();
   size_t i = 0;
-  while ((i = page.find('<', i)) != npos) {
-    if (page.compare(i, 4, "<!--") == 0) {
-      size_t end = page.find("-->", i + 4);
+  while (i < page.size()) {
+    const void* lt = std::memchr(data + i, '<', page.size() - i);
+    if (lt == nullptr) break;
+    i = static_cast<size_t>(static_cast<const char*>(lt) - data);
+    // Most "<" open ordinary tags: look at the next byte before comparing.
+    const char next = i + 1 < page.size() ? page[i + 1] : '\0';
+    if (next == '!' && page.compare(i, 4, "<!--") == 0) {
+      size_t end = FindBytes(page, "-->", i + 4);
       i = end == npos ? page.size() : end + 3;
       continue;
     }
-    if (StartsElement(page, i, "<script")) {
+    if ((next == 's' || next == 'S') && StartsElement(page, i, "<script")) {
       i = SkipElement(page, i, "<script", "</script");
       continue;
     }
-    if (StartsElement(page, i, "<style")) {
+    if ((next == 's' || next == 'S') && StartsElement(page, i, "<style")) {
       i = SkipElement(page, i, "<style", "</style");
       continue;
     }
-    const bool is_lower = page.compare(i, 5, "<form") == 0;
-    if ((is_lower || page.compare(i, 5, "<FORM") == 0) && i + 5 < page.size() &&
-        (IsHtmlSpace(page[i + 5]) || page[i + 5] == '>')) {
+    const bool is_lower = next == 'f' && page.compare(i, 5, "<form") == 0;
+    if ((is_lower || (next == 'F' && page.compare(i, 5, "<FORM") == 0)) &&
+        i + 5 < page.size() && (IsHtmlSpace(page[i + 5]) || page[i + 5] == '>')) {
       size_t gt = ends.EndOf(i);
       if (gt != npos) (is_lower ? lower : upper).push_back(FormTag{i, gt});
     }

@@ -14,10 +14,10 @@ LoadedPage Load(std::string_view page, int selected_before, const FormChooser& c
   page = UpToNul(page);
   LoadedPage loaded;
   loaded.selected_form = selected_before;
-  const std::vector<FormTag> forms = NumberForms(page);
+  loaded.forms = NumberForms(page);
+  const std::vector<FormTag>& forms = loaded.forms;
   if (forms.empty()) return loaded;
   loaded.has_form = true;
-  loaded.form_count = static_cast<int>(forms.size());
 
   if (HoldsSeveralForms(forms)) {
     std::vector<std::string_view> tag_texts;
@@ -34,7 +34,7 @@ LoadedPage Load(std::string_view page, int selected_before, const FormChooser& c
 
   // A number that names no form scans the whole page.
   std::string_view form_text = page;
-  if (loaded.selected_form >= 1 && loaded.selected_form <= loaded.form_count) {
+  if (loaded.selected_form >= 1 && static_cast<size_t>(loaded.selected_form) <= forms.size()) {
     form_text = page.substr(forms[loaded.selected_form - 1].lt);
   }
   loaded.fields = ScanFields(form_text);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "page/form_numbering.h"
 #include "rules/rule_list.h"
 
 namespace skelvane {
@@ -26,7 +27,7 @@ inline constexpr std::string_view kNoFormMessage =
 
 struct LoadedPage {
   bool has_form = false;
-  int form_count = 0;
+  std::vector<FormTag> forms;  // in numbering order
   // The form the wizard works on. When the page has no form it keeps the
   // number selected before the load.
   int selected_form = 1;

@@ -35,8 +35,11 @@ bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* err
     return false;
   }
   // Read straight into the string; a file that grows meanwhile still reads whole.
+  // Room to spare lets the page builder edit the page where it lies.
   size_t used = 0;
-  bytes->resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 16);
+  const size_t expected = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  bytes->reserve(expected + (expected >> 6) + (1 << 16));
+  bytes->resize(expected > 0 ? expected + 1 : 1 << 16);
   for (;;) {
     if (used == bytes->size()) bytes->resize(bytes->size() * 2);
     ssize_t n = ::read(fd, bytes->data() + used, bytes->size() - used);

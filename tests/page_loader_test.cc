@@ -53,7 +53,7 @@ TEST(LoadPage, DialogOffersThreeOfFourForms) {
                              dialog.chooser());
   EXPECT_EQ(dialog.tag_texts.size(), 3u);
   EXPECT_EQ(dialog.selected_before, 2);
-  EXPECT_EQ(page.form_count, 4);
+  EXPECT_EQ(page.forms.size(), 4u);
   EXPECT_EQ(page.fields, std::vector<std::string>{"z"});
 }
 
