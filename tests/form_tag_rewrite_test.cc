@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include "test_text.h"
 
 namespace skelvane {
 namespace {
@@ -14,12 +15,6 @@ const std::string kHook(kSubmitHookText);
 FormRewrite Rewrite(std::string_view page, bool rules, int account = 12864, int selected = 1,
                     bool embedded = false, int form_number = 2) {
   return RewriteFormTag(page, {selected, account, form_number, rules, embedded});
-}
-
-size_t Count(std::string_view text, std::string_view what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 TEST(RewriteFormTag, WorkedExample) {

@@ -6,6 +6,7 @@
 
 #include "output/form_tag_rewrite.h"
 #include "output/validation_block.h"
+#include "test_text.h"
 
 namespace skelvane {
 namespace {
@@ -21,12 +22,6 @@ BuildResult Build(std::string_view page, std::vector<std::string> rules,
   request.form_number = 1;
   request.rules = std::move(rules);
   return BuildUpdatedPage(request);
-}
-
-size_t Count(std::string_view text, std::string_view what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 TEST(BuildUpdatedPage, WholePage) {

@@ -14,25 +14,10 @@
 #include "page/form_numbering.h"
 #include "page/page_loader.h"
 #include "temp_dir.h"
+#include "test_text.h"
 
 namespace skelvane {
 namespace {
-
-std::string ReferenceWebbotRemoval(std::string text) {
-  for (;;) {
-    size_t at = text.find("<!--webbot");
-    if (at == std::string::npos) return text;
-    size_t close = text.find("-->", at);
-    if (close == std::string::npos) return text;
-    text.erase(at, close + 3 - at);
-  }
-}
-
-size_t Count(std::string_view text, std::string_view what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 std::vector<std::filesystem::path> RealPages() {
   std::vector<std::filesystem::path> pages;

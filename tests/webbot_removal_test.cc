@@ -4,12 +4,12 @@
 
 #include <random>
 #include <string>
+#include "test_text.h"
 
 namespace skelvane {
 namespace {
 
-// Each removal searches again from the start, exactly as described.
-std::string ReferenceRemoval(std::string text) {
+std::string ReferenceWebbotRemoval(std::string text) {
   for (;;) {
     size_t at = text.find("<!--webbot");
     if (at == std::string::npos) return text;
@@ -36,7 +36,7 @@ TEST(RemoveWebbotComments, Cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(RemoveWebbotComments(c.in), c.out);
-    EXPECT_EQ(ReferenceRemoval(c.in), c.out);
+    EXPECT_EQ(ReferenceWebbotRemoval(c.in), c.out);
   }
 }
 
@@ -47,7 +47,7 @@ TEST(RemoveWebbotComments, AgreesWithSearchingFromTheStart) {
     std::string text;
     int n = 1 + static_cast<int>(rng() % 30);
     for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
-    ASSERT_EQ(RemoveWebbotComments(text), ReferenceRemoval(text)) << text;
+    ASSERT_EQ(RemoveWebbotComments(text), ReferenceWebbotRemoval(text)) << text;
   }
 }
 
