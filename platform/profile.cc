@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "page/bytes.h"
 #include "platform/files.h"
@@ -59,14 +60,78 @@ std::string ProfileFolder() {
   return std::string(home ? home : "") + "/.config/skelvane";
 }
 
-std::string ReadProfileString(std::string_view file_name, std::string_view section,
+std::string SetProfileString(std::string_view text, std::string_view section,
+                             std::string_view key, std::string_view value) {
+  const std::string_view eol = text.find("\r\n") != npos ? "\r\n" : "\n";
+  const std::string entry = std::string(key) + "=" + std::string(value);
+  std::string out;
+  bool in_section = false;
+  bool done = false;
+  size_t section_end = npos;  // where a missing key of the section goes
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    size_t next = nl == npos ? text.size() : nl + 1;
+    std::string_view raw = text.substr(pos, next - pos);
+    std::string_view line = Trim(raw.substr(0, raw.find('\n')));
+    if (!done && !line.empty() && line.front() == '[' && in_section) break;  // key not there
+    pos = next;
+    if (!done && !line.empty() && line.front() == '[') {
+      size_t close = line.find(']');
+      in_section = close != npos && SameNoCase(Trim(line.substr(1, close - 1)), section);
+      out += raw;
+      if (in_section) section_end = out.size();
+      continue;
+    }
+    if (!done && in_section && !line.empty() && line.front() != ';') {
+      size_t eq = line.find('=');
+      if (eq != npos && SameNoCase(Trim(line.substr(0, eq)), key)) {
+        out += entry;
+        out += raw.ends_with("\r\n") ? "\r\n" : raw.ends_with("\n") ? std::string(eol) : "";
+        done = true;
+        continue;
+      }
+    }
+    out += raw;
+    if (in_section && !line.empty()) section_end = out.size();
+  }
+  if (done) return out;
+  std::string rest(text.substr(pos));
+  if (section_end != npos) {
+    std::string insert = entry + std::string(eol);
+    if (section_end > 0 && out[section_end - 1] != '\n') insert = std::string(eol) + insert;
+    out.insert(section_end, insert);
+    return out + rest;
+  }
+  if (!out.empty() && out.back() != '\n') out += eol;
+  out += "[" + std::string(section) + "]" + std::string(eol) + entry + std::string(eol);
+  return out;
+}
+
+std::string ProfilePath(std::string_view file) {
+  if (file.find('/') != npos) return std::string(file);
+  return ProfileFolder() + "/" + std::string(file);
+}
+
+std::string ReadProfileString(std::string_view file, std::string_view section,
                               std::string_view key, std::string_view fallback) {
   std::string text;
   std::string error;
-  if (!ReadWholeFile(ProfileFolder() + "/" + std::string(file_name), &text, &error)) {
-    return std::string(fallback);
-  }
+  if (!ReadWholeFile(ProfilePath(file), &text, &error)) return std::string(fallback);
   return ProfileString(text, section, key, fallback);
+}
+
+bool WriteProfileString(std::string_view file, std::string_view section, std::string_view key,
+                        std::string_view value, std::string* error) {
+  const std::string path = ProfilePath(file);
+  std::string text;
+  std::string ignored;
+  (void)ReadWholeFile(path, &text, &ignored);  // a missing file starts empty
+  if (size_t slash = path.rfind('/'); slash != npos && slash > 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.substr(0, slash), ec);
+  }
+  return WriteFileAtomically(path, SetProfileString(text, section, key, value), error);
 }
 
 }  // namespace skelvane

@@ -19,9 +19,27 @@ namespace skelvane {
 // ~/.config/skelvane. Ends without "/".
 [[nodiscard]] std::string ProfileFolder();
 
-// Reads a value from a bare-named profile file in ProfileFolder(); a missing
-// file or key gives `fallback`.
-[[nodiscard]] std::string ReadProfileString(std::string_view file_name, std::string_view section,
+// The profile text with `key` of `section` set to `value`: the key's line is
+// replaced where it stands, a missing key goes at the end of its section, a
+// missing section at the end of the text. Every other line stays as it was,
+// and new lines take the text's own line ends.
+[[nodiscard]] std::string SetProfileString(std::string_view profile_text, std::string_view section,
+                                           std::string_view key, std::string_view value);
+
+// Where a profile file lives: a bare name ("skelvane.ini") in
+// ProfileFolder(), a path as it stands.
+[[nodiscard]] std::string ProfilePath(std::string_view file);
+
+// Reads a value from a profile file (see ProfilePath); a missing file or
+// key gives `fallback`.
+[[nodiscard]] std::string ReadProfileString(std::string_view file, std::string_view section,
                                             std::string_view key, std::string_view fallback);
+
+// Sets a value in a profile file, creating the file and the profile folder
+// when missing; the file is replaced atomically. On failure sets *error
+// to "Cannot create file PATH".
+[[nodiscard]] bool WriteProfileString(std::string_view file, std::string_view section,
+                                      std::string_view key, std::string_view value,
+                                      std::string* error);
 
 }  // namespace skelvane

@@ -96,3 +96,46 @@ TEST(Files, FailedWriteLeavesTheOldFile) {
 
 }  // namespace
 }  // namespace skelvane
+
+namespace skelvane {
+namespace {
+
+TEST(SetProfileString, UpdatesOneKeyAndKeepsEveryOtherLine) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"new file", "", "[Settings]\nsk_id=12864\n"},
+      {"replace in place, CRLF kept",
+       "; keep me\r\n[settings]\r\nmain dir=/opt/\r\nSK_ID = 1\r\ncustom=x\r\n[Other]\r\nsk_id=9\r\n",
+       "; keep me\r\n[settings]\r\nmain dir=/opt/\r\nsk_id=12864\r\ncustom=x\r\n[Other]\r\nsk_id=9\r\n"},
+      {"missing key goes at the end of its section",
+       "[Settings]\nmain dir=/opt/\n\n[Other]\na=1\n",
+       "[Settings]\nmain dir=/opt/\nsk_id=12864\n\n[Other]\na=1\n"},
+      {"missing section goes at the end", "[Other]\na=1", "[Other]\na=1\n[Settings]\nsk_id=12864\n"},
+      {"key in another section is not touched", "[Other]\nsk_id=1\n",
+       "[Other]\nsk_id=1\n[Settings]\nsk_id=12864\n"},
+      {"commented key stays", "[Settings]\n;sk_id=1\n", "[Settings]\n;sk_id=1\nsk_id=12864\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SetProfileString(c.before, "Settings", "sk_id", "12864"), c.after);
+    EXPECT_EQ(ProfileString(SetProfileString(c.before, "Settings", "sk_id", "12864"), "Settings",
+                            "sk_id", ""),
+              "12864");
+  }
+}
+
+TEST(WriteProfileString, CreatesFolderAndFile) {
+  TempDir dir;
+  std::string error;
+  const std::string path = dir.Path("new/folder/tindral.ini");
+  ASSERT_TRUE(WriteProfileString(path, "Settings", "val_comp", "1", &error)) << error;
+  EXPECT_EQ(TempDir::Read(path), "[Settings]\nval_comp=1\n");
+  ASSERT_TRUE(WriteProfileString(path, "Settings", "val_comp", "1", &error));
+  EXPECT_EQ(TempDir::Read(path), "[Settings]\nval_comp=1\n");
+}
+
+}  // namespace
+}  // namespace skelvane
