@@ -1,0 +1,439 @@
+#include "app/tform1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+
+#include "app/tform5.h"
+#include "output/page_builder.h"
+#include "page/bytes.h"
+#include "page/page_loader.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/wait_cursor.h"
+#include "ui_tform1.h"
+
+namespace skelvane {
+namespace {
+
+QString FromUtf8(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string ToUtf8(const QString& s) {
+  QByteArray bytes = s.toUtf8();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+}  // namespace
+
+TForm1::TForm1(const std::string& command_line, TForm5* dialog, Desktop desktop, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), dialog_(dialog), desktop_(desktop) {
+  ui_->setupUi(this);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  ui_->RichEdit1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // A fixed-size window as large as its largest page needs.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  for (int n = 1; n <= 10; ++n) ui_->ComboFormNum->addItem(QString::number(n));
+
+  connect(ui_->ButtonSelectForm, &QPushButton::clicked, this, &TForm1::ButtonSelectFormClick);
+  connect(ui_->ButtonNext, &QPushButton::clicked, this, &TForm1::ButtonNextClick);
+  connect(ui_->ButtonBack, &QPushButton::clicked, this, &TForm1::ButtonBackClick);
+  connect(ui_->PageControl1, &QStackedWidget::currentChanged, this, &TForm1::PageChanged);
+  connect(ui_->ComboBox1, &QListWidget::currentRowChanged, this, &TForm1::ComboBox1Click);
+  connect(ui_->ComboBox1, &QListWidget::itemDoubleClicked, this, &TForm1::Button1Click);
+  connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(ui_->ListBox2, &QListWidget::currentRowChanged, this, &TForm1::ListBox2Click);
+  connect(ui_->RadioNonBlank, &QRadioButton::toggled, this,
+          [this](bool on) { if (on) RadioClick(RuleType::kFilledIn); });
+  connect(ui_->RadioEmail, &QRadioButton::toggled, this,
+          [this](bool on) { if (on) RadioClick(RuleType::kEmail); });
+  connect(ui_->RadioNumberSeq, &QRadioButton::toggled, this,
+          [this](bool on) { if (on) RadioClick(RuleType::kNumberSequence); });
+  connect(ui_->RadioNumber, &QRadioButton::toggled, this,
+          [this](bool on) { if (on) RadioClick(RuleType::kNumberValue); });
+  connect(ui_->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  connect(ui_->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+  connect(ui_->EditSave, &QLineEdit::textChanged, this, &TForm1::EditSaveChange);
+  connect(ui_->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+  clickable_ = {{ui_->Label11, [this] { Label11Click(); }},
+                {ui_->Label18, [this] { Label18Click(); }},
+                {ui_->Label19, [this] { Label19Click(); }}};
+  for (auto& [label, handler] : clickable_) label->installEventFilter(this);
+
+  start_ = ReadWizardStart(command_line);
+  ui_->EditID->setText(FromUtf8(start_.account_text));
+  ui_->ComboFormNum->setCurrentIndex(0);
+  if (start_.embedded) {
+    step_success_ = true;
+    ui_->FormEdit->setText(FromUtf8(start_.embedded_path));
+    LoadPageFile(ui_->FormEdit->text());
+    if (step_success_) {
+      ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
+      step_success_ = false;
+    } else {
+      should_run_ = false;
+    }
+  } else {
+    ui_->PageControl1->setCurrentWidget(ui_->TabSheet1);
+  }
+  PageChanged(ui_->PageControl1->currentIndex());
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::showEvent(QShowEvent* event) {
+  if (!shown_once_) {
+    shown_once_ = true;
+    FormShow();
+  }
+  QWidget::showEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    for (auto& [label, handler] : clickable_) {
+      if (watched == label) {
+        handler();
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::FormShow() { setWindowTitle(FromUtf8(WindowTitle())); }
+
+void TForm1::Message(const QString& text) { desktop_.messages->Show(this, text); }
+
+void TForm1::PageChanged(int index) {
+  QWidget* page = ui_->PageControl1->widget(index);
+  if (page == ui_->TabSheet1) TabSheet1Show();
+  if (page == ui_->TabSheet2) TabSheet2Show();
+  if (page == ui_->TabSheet5) TabSheet5Show();
+}
+
+void TForm1::TabSheet1Show() {
+  ui_->ButtonNext->setEnabled(true);
+  ui_->ButtonBack->setEnabled(false);
+}
+
+void TForm1::TabSheet2Show() {
+  ui_->ButtonNext->setEnabled(true);
+  ui_->ButtonBack->setEnabled(true);
+}
+
+// ---- page 1: picking and loading the page
+
+void TForm1::ButtonSelectFormClick() {
+  std::optional<QString> file =
+      desktop_.files->OpenPage(this, FromUtf8(start_.program_folder));
+  if (!file) return;
+  ui_->FormEdit->setText(*file);
+  LoadPageFile(*file);
+}
+
+void TForm1::LoadPageFile(const QString& path) {
+  WaitCursor wait;
+  ui_->ListBoxInputs->clear();
+  ui_->ComboBox1->clear();
+  rules_.Clear();
+  ShowRules();
+
+  std::string bytes;
+  std::string error;
+  if (!ReadWholeFile(ToUtf8(path), &bytes, &error)) {
+    Message(FromUtf8(error));
+    return;
+  }
+  page_codec_ = CodecFor(UpToNul(bytes));
+  auto choose = [this](const std::vector<std::string_view>& tag_texts, int selected) {
+    QStringList texts;
+    for (std::string_view t : tag_texts) texts << Decode(t, page_codec_);
+    return dialog_->Choose(texts, selected);
+  };
+  LoadedPage loaded = LoadPage(bytes, selected_form_, choose);
+  if (!loaded.has_form) {
+    Message(FromUtf8(kNoFormMessage));
+    step_success_ = false;
+    return;
+  }
+  selected_form_ = loaded.selected_form;
+  QSignalBlocker block(ui_->ComboBox1);
+  for (const std::string& field : loaded.fields) {
+    ui_->ListBoxInputs->addItem(Decode(field, page_codec_));
+    ui_->ComboBox1->addItem(Decode(field, page_codec_));
+  }
+  rules_ = std::move(loaded.rules);
+  ShowRules();
+}
+
+// ---- navigation
+
+void TForm1::ButtonNextClick() {
+  QWidget* page = ui_->PageControl1->currentWidget();
+  if (page == ui_->TabSheet1) {
+    if (ui_->FormEdit->text().isEmpty()) {
+      Message(QStringLiteral("You must select an HTML file with the form you want to process."));
+      ui_->ButtonSelectForm->setFocus();
+      return;
+    }
+    if (!start_.embedded) {
+      const std::string id = ToUtf8(ui_->EditID->text());
+      if (!AccountIdAccepted(id)) {
+        Message(QStringLiteral(
+            "You have not entered a valid Account ID. In order to continue, you must sign up for "
+            "an Account ID. This is FREE an takes only about a minute!"));
+        return;
+      }
+      std::string error;
+      if (!WriteProfileString(kSettingsFile, kSettingsSection, "sk_id", id, &error)) {
+        Message(FromUtf8(error));
+      }
+    }
+    ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
+  } else if (page == ui_->TabSheet2) {
+    if (start_.embedded) {
+      CompleteEmbedded();
+    } else {
+      ui_->PageControl1->setCurrentWidget(ui_->TabSheet5);
+      ui_->ButtonNext->setEnabled(false);
+    }
+  }
+}
+
+void TForm1::ButtonBackClick() {
+  QWidget* page = ui_->PageControl1->currentWidget();
+  if (page == ui_->TabSheet5) ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
+  if (page == ui_->TabSheet2) ui_->PageControl1->setCurrentWidget(ui_->TabSheet1);
+}
+
+void TForm1::CompleteEmbedded() {
+  step_success_ = false;
+  const BuildOutcome outcome = TabSheet5Show();
+  if (outcome == BuildOutcome::kFileError) return;  // shown; the user may retry
+  if (outcome == BuildOutcome::kBuilt) {
+    if (ToUtf8(ui_->FormEdit->text()) != start_.embedded_path) {
+      Message(QStringLiteral("The page now loaded is not the page your editor opened (%1), so "
+                             "nothing was written. Go back and select that page to add the "
+                             "validation to it.")
+                  .arg(FromUtf8(start_.embedded_path)));
+      return;
+    }
+    std::string error;
+    if (!WriteFileAtomically(start_.embedded_path, ResultBytes(), &error)) {
+      Message(FromUtf8(error));
+      return;
+    }
+    if (!WriteProfileString(kEditorSettingsFile, kSettingsSection, "val_comp", "1", &error)) {
+      Message(FromUtf8(error));
+    }
+    Message(QStringLiteral("Validation code has been added to your form."));
+  }
+  close();
+}
+
+// ---- page 2: rules
+
+std::string TForm1::SelectedField(bool* any) const {
+  QListWidgetItem* item = ui_->ComboBox1->currentItem();
+  *any = item != nullptr && item->isSelected();
+  return *any ? Encode(item->text(), page_codec_) : std::string();
+}
+
+RuleForm TForm1::ReadRuleForm() const {
+  RuleForm f;
+  if (ui_->RadioNonBlank->isChecked()) f.type = RuleType::kFilledIn;
+  if (ui_->RadioEmail->isChecked()) f.type = RuleType::kEmail;
+  if (ui_->RadioNumberSeq->isChecked()) f.type = RuleType::kNumberSequence;
+  if (ui_->RadioNumber->isChecked()) f.type = RuleType::kNumberValue;
+  f.min = Encode(ui_->EditMin->text(), page_codec_);
+  f.max = Encode(ui_->EditMax->text(), page_codec_);
+  f.seq_min = Encode(ui_->EditSeqMin->text(), page_codec_);
+  f.seq_max = Encode(ui_->EditSeqMax->text(), page_codec_);
+  f.punct = Encode(ui_->EditPunct->text(), page_codec_);
+  f.num_min = Encode(ui_->EditNumMin->text(), page_codec_);
+  f.num_max = Encode(ui_->EditNumMax->text(), page_codec_);
+  f.blank_ok = ui_->CheckBoxBlankOK->isChecked();
+  f.message = Encode(ui_->EditErrorMsg->text(), page_codec_);
+  return f;
+}
+
+void TForm1::WriteRuleForm(const RuleForm& f) {
+  // The engine has applied the default message already.
+  QRadioButton* radios[] = {ui_->RadioNonBlank, ui_->RadioEmail, ui_->RadioNumberSeq,
+                            ui_->RadioNumber};
+  for (QRadioButton* radio : radios) radio->blockSignals(true);
+  radios[static_cast<int>(f.type)]->setChecked(true);
+  for (QRadioButton* radio : radios) radio->blockSignals(false);
+  ui_->EditErrorMsg->setText(Decode(f.message, page_codec_));
+  ui_->EditSeqMin->setText(Decode(f.seq_min, page_codec_));
+  ui_->EditSeqMax->setText(Decode(f.seq_max, page_codec_));
+  ui_->EditPunct->setText(Decode(f.punct, page_codec_));
+}
+
+void TForm1::ShowRules() {
+  QSignalBlocker block(ui_->ListBox2);
+  ui_->ListBox1->clear();
+  ui_->ListBox2->clear();
+  for (const std::string& rule : rules_.rules()) ui_->ListBox1->addItem(Decode(rule, page_codec_));
+  for (const std::string& text : rules_.display()) ui_->ListBox2->addItem(Decode(text, page_codec_));
+}
+
+void TForm1::RadioClick(RuleType type) {
+  bool any = false;
+  const std::string field = SelectedField(&any);
+  if (auto message = DefaultMessage(type, any ? &field : nullptr)) {
+    ui_->EditErrorMsg->setText(Decode(*message, page_codec_));
+  }
+}
+
+void TForm1::ComboBox1Click() {
+  bool any = false;
+  const std::string field = SelectedField(&any);
+  if (!any) return;
+  RuleForm form = ReadRuleForm();
+  SuggestRule(field, &form);
+  WriteRuleForm(form);
+}
+
+void TForm1::Label11Click() {
+  bool any = false;
+  const std::string field = SelectedField(&any);
+  RuleForm form = ReadRuleForm();
+  ApplyPreset(Preset::kPhone, any ? &field : nullptr, &form);
+  WriteRuleForm(form);
+}
+
+void TForm1::Label18Click() {
+  bool any = false;
+  const std::string field = SelectedField(&any);
+  RuleForm form = ReadRuleForm();
+  ApplyPreset(Preset::kZip, any ? &field : nullptr, &form);
+  WriteRuleForm(form);
+}
+
+void TForm1::Label19Click() {
+  bool any = false;
+  const std::string field = SelectedField(&any);
+  RuleForm form = ReadRuleForm();
+  ApplyPreset(Preset::kDate, any ? &field : nullptr, &form);
+  WriteRuleForm(form);
+}
+
+void TForm1::Button1Click() {
+  bool any = false;
+  const std::string field = SelectedField(&any);
+  if (!any) return;
+  AddResult result = AddRule(field, ReadRuleForm(), &rules_);
+  if (result.kind != AddResult::kRefused) {
+    const int keep = ui_->ListBox2->currentRow();
+    ShowRules();
+    QSignalBlocker block(ui_->ListBox2);
+    ui_->ListBox2->setCurrentRow(keep);
+  }
+  if (!result.message.empty()) Message(Decode(result.message, page_codec_));
+}
+
+void TForm1::Button2Click() {
+  const int row = ui_->ListBox2->currentRow();
+  if (row < 0) return;
+  std::optional<size_t> next = RemoveRule(static_cast<size_t>(row), &rules_);
+  ShowRules();
+  if (rules_.empty()) ui_->Button2->setEnabled(false);
+  QSignalBlocker block(ui_->ListBox2);
+  if (next) ui_->ListBox2->setCurrentRow(static_cast<int>(*next));
+}
+
+void TForm1::ListBox2Click() {
+  if (ui_->ListBox2->currentRow() >= 0) ui_->Button2->setEnabled(true);
+}
+
+// ---- page 3: the updated page
+
+TForm1::BuildOutcome TForm1::TabSheet5Show() {
+  ui_->ButtonNext->setEnabled(false);
+  ui_->ButtonBack->setEnabled(true);
+
+  BuildRequest request;
+  std::string script_template;
+  std::string error;
+  if (!ReadWholeFile(start_.program_folder + "skmodel.txt", &script_template, &error) ||
+      !ReadWholeFile(ToUtf8(ui_->FormEdit->text()), &request.page, &error)) {
+    Message(FromUtf8(error));
+    return BuildOutcome::kFileError;
+  }
+  request.script_template = script_template;
+  request.selected_form = selected_form_;
+  const std::string account = ToUtf8(ui_->EditID->text());
+  request.account_text = account;
+  request.form_number = ui_->ComboFormNum->currentIndex() + 1;
+  request.embedded = start_.embedded;
+  request.rules = rules_.rules();
+  BuildResult result = BuildUpdatedPage(std::move(request));
+  if (!result.ok) {
+    Message(FromUtf8(result.error));
+    return BuildOutcome::kRefused;
+  }
+  result_ = std::move(result.page);
+  result_codec_ = CodecFor(result_);
+  ui_->RichEdit1->setPlainText(Decode(result_, result_codec_));
+  ui_->RichEdit1->document()->setModified(false);
+  step_success_ = true;
+  return BuildOutcome::kBuilt;
+}
+
+std::string TForm1::ResultBytes() const {
+  if (!ui_->RichEdit1->document()->isModified()) return result_;
+  // Edited by hand: the box knows only line feeds, so give the lines the
+  // page's own ends back.
+  std::string text = Encode(ui_->RichEdit1->toPlainText(), result_codec_);
+  if (result_.find("\r\n") == std::string::npos) return text;
+  std::string crlf;
+  crlf.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
+void TForm1::Button3Click() {
+  ui_->RichEdit1->selectAll();
+  QApplication::clipboard()->setText(ui_->RichEdit1->toPlainText());
+  Message(QStringLiteral("The entire HTML page has been copied to the Windows clipboard."));
+}
+
+void TForm1::Button4Click() {
+  std::optional<QString> file = desktop_.files->SavePage(this);
+  if (!file) return;
+  std::string error;
+  if (!WriteFileAtomically(ToUtf8(*file), ResultBytes(), &error)) {
+    Message(FromUtf8(error));
+    return;
+  }
+  Message(QStringLiteral("Your HTML page has been saved to file %1. You can click the Test button "
+                         "on the right to test the form in your browser.")
+              .arg(*file));
+  ui_->EditSave->setText(*file);
+}
+
+void TForm1::EditSaveChange() {
+  if (!ui_->EditSave->text().isEmpty()) ui_->Button5->setEnabled(true);
+}
+
+void TForm1::Button5Click() {
+  if (!ui_->EditSave->text().isEmpty()) ShowInBrowser(ui_->EditSave->text());
+}
+
+void TForm1::ShowInBrowser(const QString& target) {
+  desktop_.programs->Start(FromUtf8(start_.program_folder) + QStringLiteral("vozuzado.exe"),
+                           {target});
+}
+
+}  // namespace skelvane

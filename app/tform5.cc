@@ -1,0 +1,37 @@
+#include "app/tform5.h"
+
+#include "ui_tform5.h"
+
+namespace skelvane {
+
+TForm5::TForm5(ModalRunner* modal, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TForm5>()), modal_(modal) {
+  ui_->setupUi(this);
+  connect(ui_->Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
+}
+
+TForm5::~TForm5() = default;
+
+int TForm5::Choose(const QStringList& tag_texts, int selected) {
+  const int count = static_cast<int>(tag_texts.size());
+  QPlainTextEdit* tags[] = {ui_->tag1, ui_->tag2, ui_->tag3};
+  for (int i = 0; i < 3; ++i) tags[i]->setPlainText(i < count ? tag_texts[i] : QString());
+  const bool third = count >= 3;
+  ui_->Opt3->setVisible(third);
+  ui_->tag3->setVisible(third);
+  if (!third && ui_->Opt3->isChecked()) ui_->Opt1->setChecked(true);
+
+  chosen_ = 0;
+  modal_->Run(this);
+  if (chosen_ != 0) return chosen_;
+  return selected >= 1 && selected <= count ? selected : 1;
+}
+
+void TForm5::Button1Click() {
+  if (ui_->Opt1->isChecked()) chosen_ = 1;
+  if (ui_->Opt2->isChecked()) chosen_ = 2;
+  if (ui_->Opt3->isChecked()) chosen_ = 3;
+  accept();
+}
+
+}  // namespace skelvane

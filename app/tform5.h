@@ -1,0 +1,40 @@
+// The multiple-forms dialog: which of the page's forms the wizard works on.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <memory>
+
+#include "platform/desktop.h"
+
+namespace Ui {
+class TForm5;
+}
+
+namespace skelvane {
+
+class TForm5 : public QDialog {
+  Q_OBJECT
+
+ public:
+  TForm5(ModalRunner* modal, QWidget* parent = nullptr);
+  ~TForm5() override;
+
+  // Shows the tag texts of up to three forms and returns the form number
+  // chosen. The choice of the last showing is kept, unless the page has no
+  // such form; closing without Continue keeps `selected` when it names a
+  // form of this page, else form 1. So the answer always names a form.
+  int Choose(const QStringList& tag_texts, int selected);
+
+  Ui::TForm5* ui() const { return ui_.get(); }
+
+ private slots:
+  void Button1Click();
+
+ private:
+  std::unique_ptr<Ui::TForm5> ui_;
+  ModalRunner* modal_;
+  int chosen_ = 0;  // set by Continue, 0 while not pressed
+};
+
+}  // namespace skelvane

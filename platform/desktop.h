@@ -1,0 +1,57 @@
+// The window toolkit's modal and outside pieces behind small interfaces, so
+// that the wizard runs headless in tests with recording fakes.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace skelvane {
+
+// Message boxes: the message caption, one OK button, no icon.
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  virtual void Show(QWidget* owner, const QString& text) = 0;
+};
+
+class FileDialogs {
+ public:
+  virtual ~FileDialogs() = default;
+  // The page to open, or nothing when the user cancels.
+  virtual std::optional<QString> OpenPage(QWidget* owner, const QString& start_folder) = 0;
+  // Where to save the updated page, or nothing when the user cancels.
+  virtual std::optional<QString> SavePage(QWidget* owner) = 0;
+};
+
+// Starts a program with an argument list and no shell; does not wait.
+class ProgramStarter {
+ public:
+  virtual ~ProgramStarter() = default;
+  virtual bool Start(const QString& program, const QStringList& arguments) = 0;
+};
+
+// Runs a modal dialog until it closes.
+class ModalRunner {
+ public:
+  virtual ~ModalRunner() = default;
+  virtual void Run(QDialog* dialog) = 0;
+};
+
+struct Desktop {
+  MessageBoxes* messages;
+  FileDialogs* files;
+  ProgramStarter* programs;
+  ModalRunner* modal;
+};
+
+inline constexpr char kMessageCaption[] = "Rur Udov Ezidarevi zir Aruduzero by Skelvane";
+inline constexpr char kPageFilter[] = "HTML Files (*.htm* *.php *.asp)";
+
+// The real desktop: QMessageBox, QFileDialog, QProcess, QDialog::exec.
+[[nodiscard]] Desktop RealDesktop();
+
+}  // namespace skelvane
