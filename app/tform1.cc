@@ -43,7 +43,7 @@ TForm1::TForm1(const std::string& command_line, TForm5* dialog, Desktop desktop,
   connect(ui_->ButtonNext, &QPushButton::clicked, this, &TForm1::ButtonNextClick);
   connect(ui_->ButtonBack, &QPushButton::clicked, this, &TForm1::ButtonBackClick);
   connect(ui_->PageControl1, &QStackedWidget::currentChanged, this, &TForm1::PageChanged);
-  connect(ui_->ComboBox1, &QListWidget::currentRowChanged, this, &TForm1::ComboBox1Click);
+  connect(ui_->ComboBox1, &QListWidget::itemSelectionChanged, this, &TForm1::ComboBox1Click);
   connect(ui_->ComboBox1, &QListWidget::itemDoubleClicked, this, &TForm1::Button1Click);
   connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -241,9 +241,9 @@ void TForm1::CompleteEmbedded() {
 // ---- page 2: rules
 
 std::string TForm1::SelectedField(bool* any) const {
-  QListWidgetItem* item = ui_->ComboBox1->currentItem();
-  *any = item != nullptr && item->isSelected();
-  return *any ? Encode(item->text(), page_codec_) : std::string();
+  const QList<QListWidgetItem*> items = ui_->ComboBox1->selectedItems();
+  *any = !items.isEmpty();
+  return *any ? Encode(items.first()->text(), page_codec_) : std::string();
 }
 
 RuleForm TForm1::ReadRuleForm() const {

@@ -1,0 +1,464 @@
+// The wizard driven as a user drives it: real widgets, offscreen, with the
+// modal pieces (message boxes, file dialogs, the dialog's loop, program
+// starts) replaced by recording fakes.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "app/tform1.h"
+#include "app/tform5.h"
+#include "output/form_tag_rewrite.h"
+#include "platform/desktop.h"
+#include "platform/profile.h"
+#include "ui_tform1.h"
+#include "ui_tform5.h"
+
+namespace skelvane {
+namespace {
+
+struct FakeMessages : MessageBoxes {
+  QStringList shown;
+  void Show(QWidget*, const QString& text) override { shown << text; }
+};
+
+struct FakeFiles : FileDialogs {
+  QStringList to_open;
+  QStringList to_save;
+  QString start_folder;
+  std::optional<QString> OpenPage(QWidget*, const QString& folder) override {
+    start_folder = folder;
+    if (to_open.isEmpty()) return std::nullopt;
+    return to_open.takeFirst();
+  }
+  std::optional<QString> SavePage(QWidget*) override {
+    if (to_save.isEmpty()) return std::nullopt;
+    return to_save.takeFirst();
+  }
+};
+
+struct FakePrograms : ProgramStarter {
+  QList<QPair<QString, QStringList>> started;
+  bool Start(const QString& program, const QStringList& args) override {
+    started.append({program, args});
+    return true;
+  }
+};
+
+// Shows the dialog without a modal loop and acts on it as the user would.
+struct ScriptedModal : ModalRunner {
+  std::function<void(TForm5*)> act;
+  int runs = 0;
+  QStringList seen_tags;
+  void Run(QDialog* dialog) override {
+    ++runs;
+    auto* form = static_cast<TForm5*>(dialog);
+    dialog->show();
+    seen_tags = {form->ui()->tag1->toPlainText(), form->ui()->tag2->toPlainText(),
+                 form->ui()->tag3->isVisible() ? form->ui()->tag3->toPlainText() : QString()};
+    if (act) act(form);
+    dialog->hide();
+  }
+};
+
+// Clicks near the left end, where a check or radio indicator and a label's
+// first words are, wherever the widget's stretch has put its middle.
+void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2)); }
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+}  // namespace
+
+class WizardTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> profile_;
+  std::unique_ptr<QTemporaryDir> program_;
+  std::unique_ptr<QTemporaryDir> pages_;
+  FakeMessages messages_;
+  FakeFiles files_;
+  FakePrograms programs_;
+  ScriptedModal modal_;
+  std::unique_ptr<TForm5> dialog_;
+  std::unique_ptr<TForm1> window_;
+
+  Desktop desktop() { return Desktop{&messages_, &files_, &programs_, &modal_}; }
+  QString Page(const QString& name, const QByteArray& bytes) {
+    QString path = pages_->filePath(name);
+    WriteFile(path, bytes);
+    return path;
+  }
+  void Settings(const QByteArray& extra) {
+    WriteFile(profile_->filePath("skelvane.ini"),
+              "[Settings]\nmain dir=" + program_->path().toUtf8() + "/\n" + extra);
+  }
+  TForm1* Start(const QString& command_line = QString()) {
+    dialog_ = std::make_unique<TForm5>(&modal_);
+    window_ = std::make_unique<TForm1>(command_line.toStdString(), dialog_.get(), desktop());
+    if (window_->ShouldRun()) {
+      window_->show();
+      if (!QTest::qWaitForWindowExposed(window_.get())) qWarning("window not exposed");
+    }
+    return window_.get();
+  }
+  Ui::TForm1* ui() { return window_->ui(); }
+  void PickPage(const QString& path) {
+    files_.to_open << path;
+    Click(ui()->ButtonSelectForm);
+  }
+  void SelectField(const QString& name) {
+    auto items = ui()->ComboBox1->findItems(name, Qt::MatchExactly);
+    QVERIFY(!items.isEmpty());
+    QRect r = ui()->ComboBox1->visualItemRect(items.first());
+    QTest::mouseClick(ui()->ComboBox1->viewport(), Qt::LeftButton, {}, r.center());
+  }
+  QStringList Items(QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+  }
+  QString Setting(const char* file, const char* key) {
+    return QString::fromStdString(ReadProfileString(
+        (profile_->path() + "/" + file).toStdString(), "Settings", key, "<missing>"));
+  }
+
+ private slots:
+  void init() {
+    profile_ = std::make_unique<QTemporaryDir>();
+    program_ = std::make_unique<QTemporaryDir>();
+    pages_ = std::make_unique<QTemporaryDir>();
+    qputenv("SKELVANE_PROFILE_DIR", profile_->path().toUtf8());
+    QFile::copy(QStringLiteral(SKELVANE_TEMPLATE), program_->filePath("skmodel.txt"));
+    Settings("sk_id=12864\n");
+    messages_.shown.clear();
+    files_ = FakeFiles();
+    programs_.started.clear();
+    modal_.act = nullptr;
+    modal_.runs = 0;
+  }
+
+  void cleanup() {
+    window_.reset();
+    dialog_.reset();
+    // No window may outlive its test.
+    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+  }
+
+  void StartupShowsTheStoredAccountId_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("12862") << QByteArray("sk_id=12862\n") << "";
+    QTest::newRow("12863") << QByteArray("sk_id=12863\n") << "12863";
+    QTest::newRow("99999") << QByteArray("sk_id=99999\n") << "99999";
+    QTest::newRow("100000") << QByteArray("sk_id=100000\n") << "";
+    QTest::newRow("missing") << QByteArray() << "";
+    QTest::newRow("text") << QByteArray("sk_id=abc\n") << "";
+  }
+  void StartupShowsTheStoredAccountId() {
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    Settings(stored + "custom=Acme Corp\n");
+    Start("C:/not/embedded.htm");
+    QCOMPARE(ui()->EditID->text(), shown);
+    QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet1);
+    QVERIFY(ui()->FormEdit->text().isEmpty());
+    QCOMPARE(window_->windowTitle(),
+             QStringLiteral("Ruv Ovaz Odidedera zer Oruridoro by Skelvane for Acme Corp"));
+    QVERIFY(!ui()->ButtonBack->isEnabled());
+  }
+
+  void NormalRunFromPickToSavedPage() {
+    const QByteArray html =
+        "<html><head><title>Order</title></head>\r\n<body>\r\n"
+        "<form name=\"order\" action=\"mail.php\">\r\n<input type=text name=email>\r\n"
+        "<input type=text name=zip>\r\n<input type=submit></form></body></html>\r\n";
+    const QString page = Page("order.htm", html);
+    Start();
+    PickPage(page);
+    QCOMPARE(files_.start_folder, program_->path() + "/");
+    QCOMPARE(ui()->FormEdit->text(), page);
+    QCOMPARE(Items(ui()->ListBoxInputs), QStringList({"email", "zip"}));
+    QCOMPARE(Items(ui()->ComboBox1), QStringList({"email", "zip"}));
+
+    ui()->EditID->setText("23456");
+    Click(ui()->ButtonNext);
+    QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet2);
+    QCOMPARE(Setting("skelvane.ini", "sk_id"), QStringLiteral("23456"));
+
+    SelectField("zip");
+    QVERIFY(ui()->RadioNumberSeq->isChecked());
+    QCOMPARE(ui()->EditErrorMsg->text(), QStringLiteral("Please enter a valid zip code."));
+    Click(ui()->Button1);
+    SelectField("email");
+    Click(ui()->Button1);
+    QCOMPARE(Items(ui()->ListBox2), QStringList({"zip (number sequence)", "email (email address)"}));
+    QVERIFY(messages_.shown.isEmpty());
+
+    ui()->ComboFormNum->setCurrentIndex(2);
+    Click(ui()->ButtonNext);
+    QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet5);
+    QVERIFY(!ui()->ButtonNext->isEnabled());
+    QVERIFY(ui()->ButtonBack->isEnabled());
+    const QString shown = ui()->RichEdit1->toPlainText();
+    QVERIFY(shown.contains(QString::fromUtf8(kProcessorActionText)));
+    QVERIFY(shown.contains("value=\"23456-3\""));
+    QVERIFY(shown.contains("//SKDATA:zip^2^5^9^-^0^Please enter a valid zip code.:;"));
+
+    const QString saved = pages_->filePath("saved.htm");
+    files_.to_save << saved;
+    Click(ui()->Button4);
+    const QByteArray bytes = ReadFile(saved);
+    QVERIFY(bytes.contains("\r\n"));  // line ends as the engine wrote them
+    QVERIFY(bytes.contains("<!-- SKELVANE-END -->\r\n</head>"));
+    QCOMPARE(QString::fromUtf8(bytes).remove(QLatin1Char('\r')), QString(shown).remove(QLatin1Char('\r')));
+    QCOMPARE(messages_.shown.last(),
+             "Your HTML page has been saved to file " + saved +
+                 ". You can click the Test button on the right to test the form in your browser.");
+    QCOMPARE(ui()->EditSave->text(), saved);
+    QVERIFY(ui()->Button5->isEnabled());
+    Click(ui()->Button5);
+    QCOMPARE(programs_.started.size(), 1);
+    QCOMPARE(programs_.started[0].first, program_->path() + "/vozuzado.exe");
+    QCOMPARE(programs_.started[0].second, QStringList({saved}));
+
+    // Back, change the rules, forward: the page is built anew.
+    Click(ui()->ButtonBack);
+    QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet2);
+    QVERIFY(ui()->ButtonNext->isEnabled());
+    ui()->ListBox2->setCurrentRow(0);
+    Click(ui()->Button2);
+    Click(ui()->ButtonNext);
+    QVERIFY(!ui()->RichEdit1->toPlainText().contains("zip^2"));
+    // The file saved before is what Test still opens.
+    QCOMPARE(ui()->EditSave->text(), saved);
+  }
+
+  void SavedBytesAreTheEnginesBytes_data() {
+    QTest::addColumn<QByteArray>("html");
+    QTest::newRow("utf-8") << QByteArray("<head></head><form><input name=\"caf\xc3\xa9\"></form>\r\n\xe2\x82\xac\n");
+    QTest::newRow("latin-1") << QByteArray("<head></head><form><input name=\"caf\xe9\"></form>\r\n\xa4\r");
+  }
+  void SavedBytesAreTheEnginesBytes() {
+    QFETCH(QByteArray, html);
+    const QString page = Page("p.htm", html);
+    Start();
+    PickPage(page);
+    QCOMPARE(Items(ui()->ListBoxInputs), QStringList({QString::fromUtf8("caf\xc3\xa9")}));
+    Click(ui()->ButtonNext);
+    SelectField(QString::fromUtf8("caf\xc3\xa9"));
+    ui()->EditErrorMsg->setText(QString::fromUtf8("Caf\xc3\xa9 is needed"));
+    Click(ui()->Button1);
+    Click(ui()->ButtonNext);
+    const QString saved = pages_->filePath("out.htm");
+    files_.to_save << saved;
+    Click(ui()->Button4);
+
+    // The same build through the CLI gives the same bytes.
+    const QByteArray out = ReadFile(saved);
+    const bool utf8 = html.contains("\xc3\xa9");
+    const QByteArray cafe = utf8 ? QByteArray("caf\xc3\xa9") : QByteArray("caf\xe9");
+    QVERIFY(out.contains("//SKDATA:" + cafe + "^0^1^0^0^C" + cafe.mid(1) + " is needed:;"));
+    QVERIFY(out.endsWith(html.mid(html.indexOf("</form>"))));
+  }
+
+  void Page1Refusals_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("12864") << "12864" << true;
+    QTest::newRow("leading blank") << " 12864" << true;
+    QTest::newRow("trailing letter") << "12864x" << true;
+    QTest::newRow("12863") << "12863" << false;
+    QTest::newRow("100000") << "100000" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("abc") << "abc" << false;
+    QTest::newRow("huge") << "99999999999999999999" << false;
+  }
+  void Page1Refusals() {
+    QFETCH(QString, id);
+    QFETCH(bool, accepted);
+    Start();
+    Click(ui()->ButtonNext);
+    QCOMPARE(messages_.shown.value(0),
+             QStringLiteral("You must select an HTML file with the form you want to process."));
+    QCOMPARE(QApplication::focusWidget(), ui()->ButtonSelectForm);
+
+    PickPage(Page("one.htm", "<form><input name=a></form>"));
+    ui()->EditID->setText(id);
+    messages_.shown.clear();
+    Click(ui()->ButtonNext);
+    QCOMPARE(ui()->PageControl1->currentWidget() == ui()->TabSheet2, accepted);
+    QCOMPARE(messages_.shown.isEmpty(), accepted);
+    // Stored exactly as typed, only when accepted.
+    const QByteArray ini = ReadFile(profile_->filePath("skelvane.ini"));
+    QCOMPARE(ini.contains("sk_id=" + id.toUtf8() + "\n"), accepted);
+    if (!accepted) QVERIFY(ini.contains("sk_id=12864\n"));
+  }
+
+  void DialogChoosesTheForm() {
+    const QString two = Page("two.htm",
+                             "<form a=1><input name=x></form><FORM b=2><input name=y></FORM>");
+    Start();
+    modal_.act = [](TForm5* d) {
+      Click(d->ui()->Opt2);
+      Click(d->ui()->Button1);
+    };
+    PickPage(two);
+    QCOMPARE(modal_.runs, 1);
+    QCOMPARE(modal_.seen_tags, QStringList({"<form a=1>", "<FORM b=2>", QString()}));
+    QVERIFY(!dialog_->ui()->Opt3->isVisible());
+    QCOMPARE(window_->selected_form(), 2);
+    QCOMPARE(Items(ui()->ComboBox1), QStringList({"y"}));
+
+    // A one-form page needs no dialog and works on form 1.
+    PickPage(Page("one.htm", "<form><input name=z></form>"));
+    QCOMPARE(modal_.runs, 1);
+    QCOMPARE(window_->selected_form(), 1);
+
+    // Third form chosen, then a two-form page closed without Continue: the
+    // hidden third choice is not kept.
+    modal_.act = [](TForm5* d) {
+      Click(d->ui()->Opt3);
+      Click(d->ui()->Button1);
+    };
+    PickPage(Page("three.htm", "<form a><form b><form c><input name=c3>"));
+    QCOMPARE(window_->selected_form(), 3);
+    QCOMPARE(Items(ui()->ComboBox1), QStringList({"c3"}));
+    modal_.act = [](TForm5* d) { d->reject(); };
+    PickPage(two);
+    QCOMPARE(window_->selected_form(), 1);
+    QVERIFY(dialog_->ui()->Opt1->isChecked());
+    QCOMPARE(Items(ui()->ComboBox1), QStringList({"x"}));
+
+    // Alt+C is Continue. (The offscreen platform delivers no access keys,
+    // so the key binding is checked and the button pressed by keyboard.)
+    modal_.act = [](TForm5* d) {
+      QCOMPARE(d->ui()->Button1->shortcut(), QKeySequence(QStringLiteral("Alt+C")));
+      Click(d->ui()->Opt2);
+      d->ui()->Button1->setFocus();
+      QTest::keyClick(d->ui()->Button1, Qt::Key_Space);
+    };
+    PickPage(two);
+    QCOMPARE(window_->selected_form(), 2);
+  }
+
+  void Page2Rules() {
+    Start();
+    PickPage(Page("f.htm", "<form><input name=email><input name=\"first name\"><input name=qty>"
+                           "<input name=lastname><input name=name></form>"));
+    Click(ui()->ButtonNext);
+
+    // A double-click on a field adds its suggested rule in one gesture.
+    auto items = ui()->ComboBox1->findItems("email", Qt::MatchExactly);
+    QRect r = ui()->ComboBox1->visualItemRect(items.first());
+    QTest::mouseClick(ui()->ComboBox1->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(ui()->ComboBox1->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(Items(ui()->ListBox2), QStringList({"email (email address)"}));
+    QCOMPARE(window_->rules().rules().front(), std::string("email^1^0^Please enter a valid email address."));
+
+    // Adding again replaces in place and says so.
+    Click(ui()->Button1);
+    QCOMPARE(messages_.shown.last(),
+             QStringLiteral("Validation settings for field \"email\" have been updated."));
+    QCOMPARE(ui()->ListBox2->count(), 1);
+
+    SelectField("first name");
+    Click(ui()->Button1);
+    QVERIFY(messages_.shown.last().startsWith("You cannot validate this field"));
+
+    SelectField("lastname");
+    Click(ui()->Button1);
+    SelectField("name");
+    ui()->EditErrorMsg->setText("Use </b> here");
+    Click(ui()->Button1);
+    QVERIFY(messages_.shown.last().contains("error message"));
+    ui()->EditErrorMsg->setText("Name please");
+    ui()->EditMin->setText("one");
+    Click(ui()->Button1);
+    QVERIFY(messages_.shown.last().contains("minimum number of characters"));
+    ui()->EditMin->setText("2");
+    Click(ui()->Button1);
+    QCOMPARE(Items(ui()->ListBox2),
+             QStringList({"email (email address)", "lastname (filled-in)", "name (filled-in)"}));
+
+    // Presets and default messages.
+    Click(ui()->Label19);
+    QVERIFY(ui()->RadioNumberSeq->isChecked());
+    QCOMPARE(ui()->EditSeqMin->text(), QStringLiteral("6"));
+    QCOMPARE(ui()->EditPunct->text(), QStringLiteral("-/"));
+    Click(ui()->RadioNumber);
+    QCOMPARE(ui()->EditErrorMsg->text(), QStringLiteral("Field 'name' must contain a valid number."));
+
+    // Remove: the selection moves, and Remove turns off with the last rule.
+    QVERIFY(!ui()->Button2->isEnabled());
+    ui()->ListBox2->setCurrentRow(2);
+    QVERIFY(ui()->Button2->isEnabled());
+    Click(ui()->Button2);
+    QCOMPARE(ui()->ListBox2->currentRow(), 1);
+    ui()->ListBox2->setCurrentRow(0);
+    Click(ui()->Button2);
+    QCOMPARE(ui()->ListBox2->currentRow(), 0);
+    QCOMPARE(Items(ui()->ListBox2), QStringList({"lastname (filled-in)"}));
+    Click(ui()->Button2);
+    QVERIFY(!ui()->Button2->isEnabled());
+    QCOMPARE(ui()->ListBox2->count(), 0);
+  }
+
+  void EmbeddedRunWritesThePageBack() {
+    const QByteArray html = "<html><head></head><body><form name=f><input name=email></form>"
+                            "<script>/*\r\n//SKDATA:email^1^0^Bad address:;\r\n*/</script></body></html>";
+    const QString page = Page("My Page.htm", html);
+    Start("tn-" + page);
+    QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet2);
+    QCOMPARE(ui()->FormEdit->text(), page);
+    QCOMPARE(Items(ui()->ListBox2), QStringList({"email (email)"}));
+    QSignalSpy closed(window_.get(), &QObject::destroyed);
+    Click(ui()->ButtonNext);
+    QVERIFY(!window_->isVisible());
+    QCOMPARE(messages_.shown, QStringList({"Validation code has been added to your form."}));
+    const QByteArray written = ReadFile(page);
+    QVERIFY(written.contains("//SKDATA:email^1^0^Bad address:;"));
+    QVERIFY(written.contains("value=\"12864-1\""));
+    QCOMPARE(Setting("tindral.ini", "val_comp"), QStringLiteral("1"));
+  }
+
+  void EmbeddedRunRefusesAnotherPage() {
+    const QString named = Page("named.htm", "<head></head><form><input name=a></form>");
+    const QByteArray before = ReadFile(named);
+    Start("tn-" + named);
+    Click(ui()->ButtonBack);
+    PickPage(Page("other.htm", "<head></head><form><input name=b></form>"));
+    Click(ui()->ButtonNext);  // no account test in embedded mode
+    QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet2);
+    Click(ui()->ButtonNext);
+    QVERIFY(messages_.shown.last().contains("nothing was written"));
+    QCOMPARE(ReadFile(named), before);
+    QCOMPARE(Setting("tindral.ini", "val_comp"), QStringLiteral("<missing>"));
+    window_->close();
+  }
+
+  void EmbeddedPageWithoutFormEndsTheProgram() {
+    Start("tn-" + Page("none.htm", "<p>no form</p>"));
+    QVERIFY(!window_->ShouldRun());
+    QCOMPARE(messages_.shown, QStringList({"Skelvane cannot find a form in your HTML page. Your page "
+                                           "must contain a <FORM> tag!"}));
+  }
+};
+
+}  // namespace skelvane
+
+QTEST_MAIN(skelvane::WizardTest)
+#include "wizard_test.moc"
