@@ -116,6 +116,12 @@ class WizardTest : public QObject {
     return window_.get();
   }
   Ui::TForm1* ui() { return window_->ui(); }
+  // With SKELVANE_SHOTS=DIR set, keeps a picture of the window for a person
+  // to look at.
+  static void Snap(QWidget* w, const char* name) {
+    const QByteArray dir = qgetenv("SKELVANE_SHOTS");
+    if (!dir.isEmpty()) w->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+  }
   void PickPage(const QString& path) {
     files_.to_open << path;
     Click(ui()->ButtonSelectForm);
@@ -193,6 +199,7 @@ class WizardTest : public QObject {
     QCOMPARE(ui()->FormEdit->text(), page);
     QCOMPARE(Items(ui()->ListBoxInputs), QStringList({"email", "zip"}));
     QCOMPARE(Items(ui()->ComboBox1), QStringList({"email", "zip"}));
+    Snap(window_.get(), "page1");
 
     ui()->EditID->setText("23456");
     Click(ui()->ButtonNext);
@@ -207,6 +214,7 @@ class WizardTest : public QObject {
     Click(ui()->Button1);
     QCOMPARE(Items(ui()->ListBox2), QStringList({"zip (number sequence)", "email (email address)"}));
     QVERIFY(messages_.shown.isEmpty());
+    Snap(window_.get(), "page2");
 
     ui()->ComboFormNum->setCurrentIndex(2);
     Click(ui()->ButtonNext);
@@ -217,6 +225,7 @@ class WizardTest : public QObject {
     QVERIFY(shown.contains(QString::fromUtf8(kProcessorActionText)));
     QVERIFY(shown.contains("value=\"23456-3\""));
     QVERIFY(shown.contains("//SKDATA:zip^2^5^9^-^0^Please enter a valid zip code.:;"));
+    Snap(window_.get(), "page3");
 
     const QString saved = pages_->filePath("saved.htm");
     files_.to_save << saved;
@@ -262,6 +271,7 @@ class WizardTest : public QObject {
     SelectField(QString::fromUtf8("caf\xc3\xa9"));
     ui()->EditErrorMsg->setText(QString::fromUtf8("Caf\xc3\xa9 is needed"));
     Click(ui()->Button1);
+    Snap(window_.get(), QTest::currentDataTag() == QByteArray("utf-8") ? "page2-utf8" : "page2-latin1");
     Click(ui()->ButtonNext);
     const QString saved = pages_->filePath("out.htm");
     files_.to_save << saved;
@@ -314,6 +324,7 @@ class WizardTest : public QObject {
     Start();
     modal_.act = [](TForm5* d) {
       Click(d->ui()->Opt2);
+      Snap(d, "dialog");
       Click(d->ui()->Button1);
     };
     PickPage(two);
