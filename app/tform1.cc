@@ -71,8 +71,8 @@ TForm1::TForm1(const std::string& command_line, TForm5* dialog, Desktop desktop,
   if (start_.embedded) {
     step_success_ = true;
     ui_->FormEdit->setText(FromUtf8(start_.embedded_path));
-    LoadPageFile(ui_->FormEdit->text());
-    if (step_success_) {
+    // A page that cannot be read ends the program like a page without a form.
+    if (LoadPageFile(ui_->FormEdit->text()) && step_success_) {
       ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
       step_success_ = false;
     } else {
@@ -138,7 +138,7 @@ void TForm1::ButtonSelectFormClick() {
   LoadPageFile(*file);
 }
 
-void TForm1::LoadPageFile(const QString& path) {
+bool TForm1::LoadPageFile(const QString& path) {
   WaitCursor wait;
   ui_->ListBoxInputs->clear();
   ui_->ComboBox1->clear();
@@ -149,7 +149,7 @@ void TForm1::LoadPageFile(const QString& path) {
   std::string error;
   if (!ReadWholeFile(ToUtf8(path), &bytes, &error)) {
     Message(FromUtf8(error));
-    return;
+    return false;
   }
   page_codec_ = CodecFor(UpToNul(bytes));
   auto choose = [this](const std::vector<std::string_view>& tag_texts, int selected) {
@@ -161,7 +161,7 @@ void TForm1::LoadPageFile(const QString& path) {
   if (!loaded.has_form) {
     Message(FromUtf8(kNoFormMessage));
     step_success_ = false;
-    return;
+    return true;
   }
   selected_form_ = loaded.selected_form;
   QSignalBlocker block(ui_->ComboBox1);
@@ -171,6 +171,7 @@ void TForm1::LoadPageFile(const QString& path) {
   }
   rules_ = std::move(loaded.rules);
   ShowRules();
+  return true;
 }
 
 // ---- navigation

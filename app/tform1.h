@@ -71,7 +71,8 @@ class TForm1 : public QWidget {
   void RadioClick(RuleType type);
 
   // The page loader: reads the page, asks for the form, fills the lists.
-  void LoadPageFile(const QString& path);
+  // False when the file cannot be read (the message is shown).
+  bool LoadPageFile(const QString& path);
   void CompleteEmbedded();
   void ShowInBrowser(const QString& target);
 

@@ -164,6 +164,17 @@ class WizardTest : public QObject {
     for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
   }
 
+  void CommandLineIsTheArgumentsJoinedByBlanks() {
+    QCOMPARE(JoinCommandLine({"tn-/home/me/My", "Pages/order.htm"}),
+             std::string("tn-/home/me/My Pages/order.htm"));
+    QCOMPARE(JoinCommandLine({}), std::string());
+    const WizardStart start = ReadWizardStart("tn-/home/me/My Pages/order.htm");
+    QVERIFY(start.embedded);
+    QCOMPARE(start.embedded_path, std::string("/home/me/My Pages/order.htm"));
+    QCOMPARE(start.help_file, program_->path().toStdString() + "/skelvane.hlp>proc1");
+    QVERIFY(!ReadWizardStart("/home/me/order.htm").embedded);
+  }
+
   void StartupShowsTheStoredAccountId_data() {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("shown");
@@ -459,6 +470,13 @@ class WizardTest : public QObject {
     QCOMPARE(ReadFile(named), before);
     QCOMPARE(Setting("tindral.ini", "val_comp"), QStringLiteral("<missing>"));
     window_->close();
+  }
+
+  void EmbeddedPageThatCannotBeReadEndsTheProgram() {
+    const QString missing = pages_->filePath("gone.htm");
+    Start("tn-" + missing);
+    QVERIFY(!window_->ShouldRun());
+    QCOMPARE(messages_.shown, QStringList({"Cannot open file " + missing}));
   }
 
   void EmbeddedPageWithoutFormEndsTheProgram() {
