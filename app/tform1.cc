@@ -4,9 +4,13 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QSvgRenderer>
 
 #include "app/tform5.h"
+#include "app/web_links.h"
 #include "output/page_builder.h"
 #include "page/bytes.h"
 #include "page/page_loader.h"
@@ -17,6 +21,8 @@
 
 namespace skelvane {
 namespace {
+
+constexpr char kHelpContext[] = "helpContext";
 
 QString FromUtf8(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -60,12 +66,37 @@ TForm1::TForm1(const std::string& command_line, TForm5* dialog, Desktop desktop,
   connect(ui_->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
   connect(ui_->EditSave, &QLineEdit::textChanged, this, &TForm1::EditSaveChange);
   connect(ui_->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+  connect(ui_->SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
+  connect(ui_->SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  f1->setContext(Qt::WindowShortcut);
+  connect(f1, &QShortcut::activated, this, &TForm1::HelpKeyPressed);
   clickable_ = {{ui_->Label11, [this] { Label11Click(); }},
                 {ui_->Label18, [this] { Label18Click(); }},
-                {ui_->Label19, [this] { Label19Click(); }}};
+                {ui_->Label19, [this] { Label19Click(); }},
+                {ui_->Label59, [this] { Label59Click(); }},
+                {ui_->Label60, [this] { Label60Click(); }},
+                {ui_->Label34, [this] { Label30Click(); }},
+                {ui_->Label62, [this] { Label54Click(); }},
+                {ui_->Label54, [this] { Label54Click(); }}};
+  // Help contexts of the pages; F1 walks up from the focused control.
+  ui_->TabSheet1->setProperty(kHelpContext, 1001);
+  ui_->TabSheet2->setProperty(kHelpContext, 1002);
+  ui_->TabSheet5->setProperty(kHelpContext, 1001);
+  QSvgRenderer illustration(QStringLiteral(":/skelvane-form.svg"));
+  if (illustration.isValid()) {
+    QPixmap picture(ui_->Image1->size() * devicePixelRatioF());
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    illustration.render(&painter);
+    painter.end();
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    ui_->Image1->setPixmap(picture);
+  }
   for (auto& [label, handler] : clickable_) label->installEventFilter(this);
 
   start_ = ReadWizardStart(command_line);
+  help_file_ = FromUtf8(start_.help_file);
   ui_->EditID->setText(FromUtf8(start_.account_text));
   ui_->ComboFormNum->setCurrentIndex(0);
   if (start_.embedded) {
@@ -190,6 +221,7 @@ void TForm1::ButtonNextClick() {
         Message(QStringLiteral(
             "You have not entered a valid Account ID. In order to continue, you must sign up for "
             "an Account ID. This is FREE an takes only about a minute!"));
+        Label30Click();
         return;
       }
       std::string error;
@@ -433,8 +465,45 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::ShowInBrowser(const QString& target) {
-  desktop_.programs->Start(FromUtf8(start_.program_folder) + QStringLiteral("vozuzado.exe"),
+  desktop_.programs->Start(FromUtf8(InProgramFolder(start_.program_folder, "vozuzado.exe")),
                            {target});
+}
+
+// ---- help and web links
+
+void TForm1::SpeedButton3Click() { desktop_.help->ShowContents(help_file_); }
+
+void TForm1::Label59Click() {
+  desktop_.help->ShowContext(help_file_, ui_->TabSheet2->property(kHelpContext).toInt());
+}
+
+void TForm1::Label60Click() {
+  // The tutorial opens in the large window; every other request in "proc1".
+  help_file_ = FromUtf8(start_.program_folder) + QStringLiteral("skelvane.hlp>main");
+  desktop_.help->ShowContext(help_file_, ui_->TabSheet5->property(kHelpContext).toInt());
+  help_file_ = FromUtf8(start_.help_file);
+}
+
+void TForm1::HelpKeyPressed() {
+  for (QWidget* w = QApplication::focusWidget(); w != nullptr && w != this; w = w->parentWidget()) {
+    const int context = w->property(kHelpContext).toInt();
+    if (context != 0) {
+      desktop_.help->ShowContext(help_file_, context);
+      return;
+    }
+  }
+}
+
+void TForm1::Label30Click() { OpenLink(kSignUpSection, kSignUpAddress); }
+
+void TForm1::Label54Click() { OpenLink(kHomeSection, kHomeAddress); }
+
+void TForm1::OpenLink(std::string_view section, std::string_view address) {
+  const LinkLaunch launch = MakeLinkLaunch(start_.program_folder, section);
+  std::string error;
+  // The launcher reports what goes wrong with the file; nothing to add here.
+  (void)WriteProfileString(launch.link_file, section, "url", address, &error);
+  desktop_.programs->Start(FromUtf8(launch.program), {FromUtf8(launch.argument)});
 }
 
 }  // namespace skelvane

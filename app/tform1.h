@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/wizard_start.h"
 #include "platform/desktop.h"
@@ -55,6 +56,12 @@ class TForm1 : public QWidget {
   void Button4Click();
   void EditSaveChange();
   void Button5Click();
+  void SpeedButton3Click();
+  void Label59Click();
+  void Label60Click();
+  void Label30Click();
+  void Label54Click();
+  void HelpKeyPressed();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -75,6 +82,7 @@ class TForm1 : public QWidget {
   bool LoadPageFile(const QString& path);
   void CompleteEmbedded();
   void ShowInBrowser(const QString& target);
+  void OpenLink(std::string_view section, std::string_view address);
 
   void Message(const QString& text);
   std::string SelectedField(bool* any) const;
@@ -87,6 +95,7 @@ class TForm1 : public QWidget {
   TForm5* dialog_;
   Desktop desktop_;
   WizardStart start_;
+  QString help_file_;  // the help file setting: path ">" window
   bool should_run_ = true;
   bool step_success_ = false;
   bool shown_once_ = false;

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QProcess>
 
+#include "platform/help_windows.h"
+
 namespace skelvane {
 namespace {
 
@@ -59,7 +61,8 @@ Desktop RealDesktop() {
   static QtFileDialogs files;
   static QtProgramStarter programs;
   static QtModalRunner modal;
-  return Desktop{&messages, &files, &programs, &modal};
+  static HelpWindows help(&messages);
+  return Desktop{&messages, &files, &programs, &modal, &help};
 }
 
 }  // namespace skelvane

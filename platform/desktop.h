@@ -34,6 +34,17 @@ class ProgramStarter {
   virtual bool Start(const QString& program, const QStringList& arguments) = 0;
 };
 
+// Help requests. `help_file` is the help file setting: the help file's path,
+// ">" and the name of the window the topic opens in ("proc1", "main").
+class HelpSystem {
+ public:
+  virtual ~HelpSystem() = default;
+  // The contents with a search over all topics.
+  virtual void ShowContents(const QString& help_file) = 0;
+  // The topic with this context number.
+  virtual void ShowContext(const QString& help_file, int context) = 0;
+};
+
 // Runs a modal dialog until it closes.
 class ModalRunner {
  public:
@@ -46,12 +57,14 @@ struct Desktop {
   FileDialogs* files;
   ProgramStarter* programs;
   ModalRunner* modal;
+  HelpSystem* help;
 };
 
 inline constexpr char kMessageCaption[] = "Rur Udov Ezidarevi zir Aruduzero by Skelvane";
 inline constexpr char kPageFilter[] = "HTML Files (*.htm* *.php *.asp)";
 
-// The real desktop: QMessageBox, QFileDialog, QProcess, QDialog::exec.
+// The real desktop: QMessageBox, QFileDialog, QProcess, QDialog::exec and
+// the help windows of help_windows.h.
 [[nodiscard]] Desktop RealDesktop();
 
 }  // namespace skelvane

@@ -14,6 +14,8 @@
 #include "app/tform5.h"
 #include "output/form_tag_rewrite.h"
 #include "platform/desktop.h"
+#include "platform/help_window.h"
+#include "platform/help_windows.h"
 #include "platform/profile.h"
 #include "ui_tform1.h"
 #include "ui_tform5.h"
@@ -46,6 +48,14 @@ struct FakePrograms : ProgramStarter {
   bool Start(const QString& program, const QStringList& args) override {
     started.append({program, args});
     return true;
+  }
+};
+
+struct FakeHelp : HelpSystem {
+  QStringList requests;  // "contents FILE" or "CONTEXT FILE"
+  void ShowContents(const QString& help_file) override { requests << "contents " + help_file; }
+  void ShowContext(const QString& help_file, int context) override {
+    requests << QString::number(context) + " " + help_file;
   }
 };
 
@@ -93,10 +103,11 @@ class WizardTest : public QObject {
   FakeFiles files_;
   FakePrograms programs_;
   ScriptedModal modal_;
+  FakeHelp help_;
   std::unique_ptr<TForm5> dialog_;
   std::unique_ptr<TForm1> window_;
 
-  Desktop desktop() { return Desktop{&messages_, &files_, &programs_, &modal_}; }
+  Desktop desktop() { return Desktop{&messages_, &files_, &programs_, &modal_, &help_}; }
   QString Page(const QString& name, const QByteArray& bytes) {
     QString path = pages_->filePath(name);
     WriteFile(path, bytes);
@@ -155,6 +166,7 @@ class WizardTest : public QObject {
     programs_.started.clear();
     modal_.act = nullptr;
     modal_.runs = 0;
+    help_.requests.clear();
   }
 
   void cleanup() {
@@ -437,6 +449,93 @@ class WizardTest : public QObject {
     Click(ui()->Button2);
     QVERIFY(!ui()->Button2->isEnabled());
     QCOMPARE(ui()->ListBox2->count(), 0);
+  }
+
+  void HelpRequests() {
+    Start();
+    const QString folder = program_->path() + "/";
+    Click(ui()->SpeedButton1);
+    QCOMPARE(help_.requests.last(), "contents " + folder + "skelvane.hlp>proc1");
+    // The tutorial opens in "main" once; F1 afterwards uses "proc1" again.
+    PickPage(Page("p.htm", "<form><input name=a></form>"));
+    Click(ui()->ButtonNext);
+    ui()->ComboBox1->setFocus();
+    QTest::keyClick(ui()->ComboBox1, Qt::Key_F1);
+    QCOMPARE(help_.requests.last(), "1002 " + folder + "skelvane.hlp>proc1");
+    Click(ui()->Label59);
+    QCOMPARE(help_.requests.last(), "1002 " + folder + "skelvane.hlp>proc1");
+    Click(ui()->ButtonNext);
+    Click(ui()->Label60);
+    QCOMPARE(help_.requests.last(), "1001 " + folder + "skelvane.hlp>main");
+    ui()->RichEdit1->setFocus();
+    QTest::keyClick(ui()->RichEdit1, Qt::Key_F1);
+    QCOMPARE(help_.requests.last(), "1001 " + folder + "skelvane.hlp>proc1");
+    // The bottom panel has no help context.
+    const int before = help_.requests.size();
+    ui()->ButtonBack->setFocus();
+    QTest::keyClick(ui()->ButtonBack, Qt::Key_F1);
+    QCOMPARE(help_.requests.size(), before);
+  }
+
+  void WebLinks() {
+    Start();
+    const QString folder = program_->path() + "/";
+    const QStringList signup = {"GM4," + folder + "lk.dat,sksu"};
+    Click(ui()->Label34);
+    QCOMPARE(programs_.started.last().first, folder + "wlaunch.exe");
+    QCOMPARE(programs_.started.last().second, signup);
+    QCOMPARE(QString::fromStdString(ReadProfileString((folder + "lk.dat").toStdString(), "sksu",
+                                                      "url", "")),
+             QStringLiteral("https://www.skelvane.com/signupw.htm"));
+    Click(ui()->Label62);
+    QCOMPARE(programs_.started.last().second, QStringList({"GM4," + folder + "lk.dat,skhome"}));
+    QCOMPARE(QString::fromStdString(ReadProfileString((folder + "lk.dat").toStdString(), "skhome",
+                                                      "url", "")),
+             QStringLiteral("https://www.skelvane.com/"));
+    // A refused account ID shows its message, then acts as the sign-up link.
+    PickPage(Page("p.htm", "<form><input name=a></form>"));
+    ui()->EditID->setText("123");
+    programs_.started.clear();
+    Click(ui()->ButtonNext);
+    QVERIFY(messages_.shown.last().startsWith("You have not entered a valid Account ID."));
+    QCOMPARE(programs_.started.size(), 1);
+    QCOMPARE(programs_.started.last().second, signup);
+  }
+
+  void HelpWindowsShowTopicsAndSearch() {
+    HelpWindows help(&messages_);
+    const QString file = QStringLiteral(SKELVANE_HELP_FILE);
+    help.ShowContext(file + ">proc1", 1001);
+    QVERIFY2(messages_.shown.isEmpty(), qPrintable(messages_.shown.join("; ")));
+    HelpWindow* small = help.Window("proc1");
+    QVERIFY(small && small->isVisible());
+    QVERIFY(small->browser()->source().toString().endsWith("getting-started.html"));
+    QVERIFY(small->browser()->toPlainText().contains("account", Qt::CaseInsensitive));
+    help.ShowContext(file + ">main", 1002);
+    HelpWindow* large = help.Window("main");
+    QVERIFY(large && large != small);
+    QVERIFY(large->width() > small->width());
+    QVERIFY(large->browser()->source().toString().endsWith("field-validation.html"));
+
+    help.ShowContents(file + ">proc1");
+    QVERIFY(small->topics()->count() >= 3);
+    small->search()->setText("zip code");
+    QVERIFY(small->topics()->count() >= 1);
+    bool validation = false;
+    for (int i = 0; i < small->topics()->count(); ++i) {
+      validation = validation || small->topics()->item(i)->data(Qt::UserRole).toUrl()
+                                     .toString().endsWith("field-validation.html");
+    }
+    QVERIFY(validation);
+    small->search()->setText("xyzzy-not-in-any-topic");
+    QCOMPARE(small->topics()->count(), 0);
+
+    help.ShowContext(file + ">proc1", 4242);
+    QCOMPARE(messages_.shown.last(), "Help topic 4242 is not in the help file " + file + ".");
+    help.ShowContents(pages_->filePath("missing.hlp") + ">proc1");
+    QVERIFY(messages_.shown.last().contains("cannot be found"));
+    small->close();
+    large->close();
   }
 
   void EmbeddedRunWritesThePageBack() {
