@@ -63,6 +63,7 @@ HelpWindow::HelpWindow(QHelpEngineCore* engine, const QString& help_namespace, Q
   layout->addWidget(splitter);
 
   connect(search_, &QLineEdit::textChanged, this, &HelpWindow::Search);
+  Search(QString());  // every topic, until the user searches
   connect(topics_, &QListWidget::itemActivated, this,
           [this](QListWidgetItem* item) { ShowTopic(item->data(Qt::UserRole).toUrl()); });
   connect(topics_, &QListWidget::itemClicked, this,

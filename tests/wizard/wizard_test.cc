@@ -516,11 +516,13 @@ class WizardTest : public QObject {
     QVERIFY(large && large != small);
     QVERIFY(large->width() > small->width());
     QVERIFY(large->browser()->source().toString().endsWith("field-validation.html"));
+    Snap(large, "help-main");
 
     help.ShowContents(file + ">proc1");
     QVERIFY(small->topics()->count() >= 3);
     small->search()->setText("zip code");
     QVERIFY(small->topics()->count() >= 1);
+    Snap(small, "help-search");
     bool validation = false;
     for (int i = 0; i < small->topics()->count(); ++i) {
       validation = validation || small->topics()->item(i)->data(Qt::UserRole).toUrl()
