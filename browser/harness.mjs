@@ -48,6 +48,11 @@ export function build(dir, html, { formNumber, rules = null, select = null, from
   return out;
 }
 
+// The engine's field names of the page's first form, in page order.
+export function fieldNames(file) {
+  return execFileSync(CLI, ['fields', file], { encoding: 'latin1' }).split('\n').filter(Boolean);
+}
+
 // The same build, for arguments the program must refuse: its exit status
 // and what it said.
 export function buildRefused(dir, html, rules) {
@@ -68,9 +73,13 @@ export async function visit(browser, file) {
   const posts = [];
   let notify = null;
   await context.route(/^(https?|wss?):/, (route) => route.abort());
-  await context.route(PROCESSOR, async (route) => {
+  // A form with method="get" keeps it, and sends its fields in the query.
+  await context.route((url) => url.origin + url.pathname === PROCESSOR, async (route) => {
     const request = route.request();
-    posts.push({ method: request.method(), fields: new URLSearchParams(request.postData() ?? '') });
+    const method = request.method();
+    const fields = new URLSearchParams(method === 'GET' ? new URL(request.url()).search
+      : request.postData() ?? '');
+    posts.push({ method, fields });
     await route.fulfill({ status: 200, contentType: 'text/html', body: '<p>Thank you</p>' });
     if (notify) notify();
   });
@@ -93,13 +102,17 @@ export async function visit(browser, file) {
 
 export const FORM = 'form[onsubmit*="skelvane_sub"]';
 
+// A control of the processed form by name and position. Old pages close a
+// form inside a table before its fields, so owning counts, not nesting.
 export function field(page, name, index = 0) {
-  return page.locator(`${FORM} [name=${JSON.stringify(name)}]`).nth(index);
+  return page.evaluateHandle(([form, name, index]) =>
+    [...document.querySelector(form).elements].filter((el) => el.name === name)[index],
+  [FORM, name, index]).then((handle) => handle.asElement());
 }
 
 // Enters a value the way its control takes one.
 export async function fill(page, name, value, index = 0) {
-  const control = field(page, name, index);
+  const control = await field(page, name, index);
   const kind = await control.evaluate((el) => (el.tagName === 'INPUT' ? el.type : el.tagName));
   if (kind === 'SELECT') await control.selectOption(value);
   else if (kind === 'checkbox' || kind === 'radio') await control.check();
@@ -107,12 +120,18 @@ export async function fill(page, name, value, index = 0) {
 }
 
 // Presses the form's own submit button. The page either stays (the submit
-// was cancelled or never started) or goes to the processor.
+// was cancelled or never started) or goes to the processor. A form without
+// a visible button of its own is sent the way pressing Enter sends it.
 export async function submit(visitor) {
   const { page, posts, posted } = visitor;
   const before = posts.length;
-  await page.locator(`${FORM} :is(input[type=submit], button:not([type]), button[type=submit])`)
-    .first().click();
+  const button = (await page.evaluateHandle((form) => {
+    const f = document.querySelector(form);
+    return [...document.querySelectorAll('input, button')].find((b) => b.form === f &&
+      /^(submit|image)$/.test(b.type) && b.getClientRects().length > 0) ?? null;
+  }, FORM)).asElement();
+  if (button) await button.click();
+  else await page.locator(FORM).evaluate((form) => form.requestSubmit()).catch(() => {});
   let state = null;
   try {
     state = await page.evaluate((key) => ({ href: location.href, went: window[Symbol.for(key)] }),
@@ -124,7 +143,8 @@ export async function submit(visitor) {
     !(state.went.length && state.went[state.went.length - 1]);
   if (stayed) return { posted: false, sent: posts.length - before };
   await Promise.race([posted(), page.waitForTimeout(5000)]);
-  return { posted: posts.length > before, fields: posts[posts.length - 1]?.fields };
+  const last = posts[posts.length - 1];
+  return { posted: posts.length > before, method: last?.method, fields: last?.fields };
 }
 
 // What the visitor sees and what a screen reader is told after a submit:
@@ -132,16 +152,24 @@ export async function submit(visitor) {
 // and invalid state as Chromium computes them.
 export async function look(page) {
   const seen = await page.evaluate((form) => {
+    const owned = [...document.querySelector(form).elements];
+    const where = (el) => ({ name: el.name, index: owned.filter((o) => o.name === el.name).indexOf(el) });
     const box = (el) => {
       const r = el.getBoundingClientRect();
       return { x: r.x, y: r.y, width: r.width, height: r.height };
+    };
+    const inView = (el) => {
+      const r = el.getBoundingClientRect();
+      return r.top >= 0 && r.bottom <= innerHeight;
     };
     const alerts = [...document.querySelectorAll('[role="alert"]')].map((a) => {
       const r = a.getBoundingClientRect();
       const style = getComputedStyle(a);
       const hit = document.elementFromPoint(r.x + Math.min(r.width - 1, 40), r.y + r.height / 2);
       const first = a.firstElementChild;
-      const controls = [...document.querySelectorAll(`${form} :is(input, select, textarea)`)];
+      // The last field in front of the message.
+      const before = owned.filter((c) => /^(INPUT|SELECT|TEXTAREA)$/.test(c.tagName) &&
+        c.compareDocumentPosition(a) & Node.DOCUMENT_POSITION_FOLLOWING);
       return {
         id: a.id,
         text: a.textContent,
@@ -155,45 +183,33 @@ export async function look(page) {
         display: style.display,
         visibility: style.visibility,
         onTop: hit !== null && a.contains(hit),
-        inView: r.top >= 0 && r.bottom <= innerHeight,
-        // The control and label right in front of the message.
-        after: (() => {
-          const before = controls.filter((c) =>
-            c.compareDocumentPosition(a) & Node.DOCUMENT_POSITION_FOLLOWING);
-          const last = before[before.length - 1];
-          if (!last) return null;
-          const same = [...document.querySelectorAll(`${form} [name="${CSS.escape(last.name)}"]`)];
-          return { name: last.name, index: same.indexOf(last) };
-        })(),
+        inView: inView(a),
+        after: before.length ? where(before[before.length - 1]) : null,
         inLabel: a.closest('label') !== null,
       };
     });
     const f = document.activeElement;
-    const named = f && f.name ? [...document.querySelectorAll(`${form} [name="${CSS.escape(f.name)}"]`)] : [];
-    const active = f && f.name ? {
-      name: f.name,
-      index: named.indexOf(f),
+    const active = f && owned.includes(f) ? {
+      ...where(f),
       describedby: f.getAttribute('aria-describedby'),
       invalid: f.getAttribute('aria-invalid'),
-      rect: box(f),
-      inView: f.getBoundingClientRect().top >= 0 && f.getBoundingClientRect().bottom <= innerHeight,
+      inView: inView(f),
     } : null;
-    const marked = [...document.querySelectorAll(`${form} [aria-invalid]`)]
+    const marked = owned.filter((el) => el.hasAttribute('aria-invalid'))
       .map((el) => ({ name: el.name, invalid: el.getAttribute('aria-invalid') }));
     return { alerts, active, marked };
   }, FORM);
-  seen.ax = seen.active ? await accessible(page, seen.active.name, seen.active.index) : null;
+  seen.ax = seen.active ? await accessible(page) : null;
   return seen;
 }
 
-async function accessible(page, name, index) {
+// The focused element as Chromium's accessibility tree has it.
+async function accessible(page) {
   const cdp = await page.context().newCDPSession(page);
   try {
-    const { root } = await cdp.send('DOM.getDocument', { depth: 0 });
-    const { nodeIds } = await cdp.send('DOM.querySelectorAll',
-      { nodeId: root.nodeId, selector: `${FORM} [name=${JSON.stringify(name)}]` });
+    const { result } = await cdp.send('Runtime.evaluate', { expression: 'document.activeElement' });
     const { nodes } = await cdp.send('Accessibility.getPartialAXTree',
-      { nodeId: nodeIds[index], fetchRelatives: false });
+      { objectId: result.objectId, fetchRelatives: false });
     const node = nodes[0];
     const invalid = (node.properties ?? []).find((p) => p.name === 'invalid');
     return {

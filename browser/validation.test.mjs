@@ -3,11 +3,15 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import {
-  ACCOUNT, build, buildRefused, fill, field, launch, look, shot, submit, tempDir, visit,
+  ACCOUNT, build, buildRefused, fieldNames, fill, field, FORM, launch, look, shot, submit, tempDir,
+  visit,
 } from './harness.mjs';
+
+const REAL_PAGES = process.env.SKELVANE_REAL_PAGES ||
+  path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'shared', 'realpages', 'pages');
 
 let browser;
 let dir;
@@ -142,6 +146,12 @@ const CASES = [
     },
   },
   {
+    name: 'an empty error message still tells the visitor something',
+    page: ENTRY_PAGE,
+    rules: ['f^0^1^0^0^'],
+    steps: [{ fill: {}, error: 'Please check this entry.', at: ['f'] }],
+  },
+  {
     name: 'stored rules of an older page with empty and non-numeric minimums',
     page: OLD_PAGE,
     rules: null,
@@ -267,7 +277,7 @@ const CASES = [
       { fill: { a: 'x' }, error: 'Enter an address', at: ['c'] },
     ],
     check: async ({ page }) => {
-      const a = field(page, 'a');
+      const a = await field(page, 'a');
       assert.equal(await a.getAttribute('aria-describedby'), 'hint-a');
       assert.equal(await a.getAttribute('aria-invalid'), null);
     },
@@ -304,6 +314,19 @@ const CASES = [
       fields: '<p><input name="f"></p><div style="height: 3000px"></div>' }),
     rules: ['f^0^1^0^0^Please fill this in'],
     steps: [{ fill: {}, error: 'Please fill this in', at: ['f'] }],
+  },
+  {
+    name: 'fields placed absolutely get the message right under them',
+    page: page({ css: 'body { position: absolute; } input { position: absolute; left: 120px; }',
+      fields: '<input name="a" style="top: 40px"><input name="c" style="top: 80px">' }),
+    rules: ['c^0^1^0^0^Please fill this in'],
+    steps: [{ fill: { a: 'x' }, error: 'Please fill this in', at: ['c'] }],
+    check: async ({ page }) => {
+      const [f, box] = await page.evaluate(() => [document.querySelector('[name=c]'),
+        document.querySelector('[role=alert]')].map((el) => el.getBoundingClientRect().toJSON()));
+      assert.equal(box.left, f.left);
+      assert.ok(box.top >= f.bottom && box.top < f.bottom + 20, `${box.top} under ${f.bottom}`);
+    },
   },
   {
     name: 'the first failing rule is the one shown',
@@ -405,7 +428,7 @@ async function run(c, formNumber) {
       const typed = fills(step.fill);
       for (const [name, value, index = 0] of typed) await fill(v.page, name, value, index);
       const message = step.native
-        ? await field(v.page, ...step.at).evaluate((el) => el.validationMessage)
+        ? await (await field(v.page, ...step.at)).evaluate((el) => el.validationMessage)
         : step.error;
       const result = await submit(v);
       if (message !== undefined) {
@@ -419,6 +442,7 @@ async function run(c, formNumber) {
       } else {
         if (c.check && c.checkAfterStep === undefined && i === c.steps.length - 1) await c.check(v);
         assert.equal(result.posted, true, `step ${i + 1} must post`);
+        assert.equal(result.method, 'POST');
         assert.deepEqual(result.fields.getAll('skelvane'), [`${ACCOUNT}-${formNumber}`]);
         const all = new Map();
         for (const [name, value, index = 0] of c.steps.slice(0, i + 1).flatMap((s) => fills(s.fill))) {
@@ -456,6 +480,81 @@ describe('rule types', { concurrency: 3 }, () => {
 
 describe('pages', { concurrency: 3 }, () => {
   CASES.forEach((c, i) => test(c.name, () => run(c, (i % 10) + 1)));
+});
+
+// Pages nobody on this project wrote: a filled-in rule on the first text
+// field of the processed form. Left empty, the visitor is told; filled in,
+// the form goes to the processor, unless the page's own constraints stop it,
+// which must then be told the same way.
+describe('real pages', { concurrency: 3 }, () => {
+  const files = fs.existsSync(REAL_PAGES) ? fs.readdirSync(REAL_PAGES).sort() : [];
+  test('are there', () => assert.ok(files.length > 0, REAL_PAGES));
+  files.forEach((name, i) => test(name, async (t) => {
+    const source = path.join(REAL_PAGES, name);
+    const formNumber = (i % 10) + 1;
+    let plain;
+    try {
+      plain = build(dir, null, { formNumber, rules: ['zz-none^0^1^0^0^-'], from: source });
+    } catch (e) {
+      // No form, or no head and no body: the engine's own tests cover these.
+      assert.equal(e.status, 1, String(e.stderr));
+      t.skip(String(e.stderr).trim());
+      return;
+    }
+    const names = fieldNames(source);
+    const first = await visit(browser, plain);
+    let target;
+    try {
+      target = await first.page.evaluate(({ form, names }) => {
+        const owned = [...document.querySelector(form).elements];
+        return names.find((n) => {
+          const same = owned.filter((el) => el.name === n);
+          const el = same[0];
+          if (same.length !== 1 || !/^(text|email|tel|url|search|password|textarea)$/.test(el.type)) {
+            return false;
+          }
+          const r = el.getBoundingClientRect();
+          return r.width > 0 && r.height > 0 && !el.disabled && !el.readOnly;
+        }) ?? null;
+      }, { form: FORM, names });
+    } finally {
+      await first.context.close();
+    }
+    if (target === null) {
+      t.skip('no visible text field in the processed form');
+      return;
+    }
+    const message = 'Please fill in this field';
+    const file = build(dir, null, { formNumber, rules: [`${target}^0^1^0^0^${message}`], from: source });
+    const v = await visit(browser, file);
+    try {
+      await fill(v.page, target, '');
+      const empty = await submit(v);
+      if (empty.posted) {
+        // Some pages put a hint back into a field left empty when it loses
+        // the focus: then the entry was not empty, and may go.
+        assert.notEqual(empty.fields.get(target), '');
+        return;
+      }
+      await expectError(v, { at: [target] }, message);
+      const control = await field(v.page, target);
+      const entry = await control.evaluate((el) => ({ email: 'kim@example.org',
+        url: 'https://example.org/', tel: '5551234' })[el.type] ?? 'Kim');
+      await control.fill(entry);
+      const passed = await submit(v);
+      if (passed.posted) {
+        assert.deepEqual(passed.fields.getAll('skelvane'), [`${ACCOUNT}-${formNumber}`]);
+        assert.equal(passed.fields.get(target), entry);
+      } else {
+        const seen = await look(v.page);
+        const own = await v.page.evaluate(() => document.activeElement.validationMessage);
+        await expectError(v, { at: [seen.active.name, seen.active.index] }, own);
+      }
+      assert.deepEqual(v.errors.filter((e) => /skelvane/i.test(e)), []);
+    } finally {
+      await v.context.close();
+    }
+  }));
 });
 
 describe('around the pages', () => {
