@@ -235,7 +235,6 @@ const CASES = [
         document.querySelector('label[for=agree]').nextElementSibling?.getAttribute('role') ?? '');
       assert.equal(follows, 'alert');
     },
-    checkAfterStep: 0,
   },
   {
     name: 'a select',
@@ -422,6 +421,8 @@ async function run(c, formNumber) {
   let file = build(dir, c.page, { formNumber, rules: c.twice ?? c.rules });
   if (c.twice) file = build(dir, null, { formNumber, rules: c.rules, from: file });
   if (c.text) c.text(fs.readFileSync(file, 'latin1'));
+  // A case's own check looks at the page as its last failing step left it.
+  const checkAt = c.steps.findLastIndex((s) => s.error || s.native);
   const v = await visit(browser, file);
   try {
     for (const [i, step] of c.steps.entries()) {
@@ -437,10 +438,8 @@ async function run(c, formNumber) {
         assert.equal(result.sent, 0);
         await expectError(v, step, message);
         if (c.shot) await shot(v.page, c.shot);
-        if (c.check && c.checkAfterStep === i) await c.check(v);
-        if (c.check && c.checkAfterStep === undefined && i === c.steps.length - 1) await c.check(v);
+        if (c.check && i === checkAt) await c.check(v);
       } else {
-        if (c.check && c.checkAfterStep === undefined && i === c.steps.length - 1) await c.check(v);
         assert.equal(result.posted, true, `step ${i + 1} must post`);
         assert.equal(result.method, 'POST');
         assert.deepEqual(result.fields.getAll('skelvane'), [`${ACCOUNT}-${formNumber}`]);
