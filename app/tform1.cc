@@ -335,27 +335,15 @@ void TForm1::ComboBox1Click() {
   WriteRuleForm(form);
 }
 
-void TForm1::Label11Click() {
-  bool any = false;
-  const std::string field = SelectedField(&any);
-  RuleForm form = ReadRuleForm();
-  ApplyPreset(Preset::kPhone, any ? &field : nullptr, &form);
-  WriteRuleForm(form);
-}
+void TForm1::Label11Click() { PresetClick(Preset::kPhone); }
+void TForm1::Label18Click() { PresetClick(Preset::kZip); }
+void TForm1::Label19Click() { PresetClick(Preset::kDate); }
 
-void TForm1::Label18Click() {
+void TForm1::PresetClick(Preset preset) {
   bool any = false;
   const std::string field = SelectedField(&any);
   RuleForm form = ReadRuleForm();
-  ApplyPreset(Preset::kZip, any ? &field : nullptr, &form);
-  WriteRuleForm(form);
-}
-
-void TForm1::Label19Click() {
-  bool any = false;
-  const std::string field = SelectedField(&any);
-  RuleForm form = ReadRuleForm();
-  ApplyPreset(Preset::kDate, any ? &field : nullptr, &form);
+  ApplyPreset(preset, any ? &field : nullptr, &form);
   WriteRuleForm(form);
 }
 

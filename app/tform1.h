@@ -76,6 +76,7 @@ class TForm1 : public QWidget {
   BuildOutcome TabSheet5Show();
   void PageChanged(int index);
   void RadioClick(RuleType type);
+  void PresetClick(Preset preset);
 
   // The page loader: reads the page, asks for the form, fills the lists.
   // False when the file cannot be read (the message is shown).

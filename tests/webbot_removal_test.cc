@@ -9,16 +9,6 @@
 namespace skelvane {
 namespace {
 
-std::string ReferenceWebbotRemoval(std::string text) {
-  for (;;) {
-    size_t at = text.find("<!--webbot");
-    if (at == std::string::npos) return text;
-    size_t close = text.find("-->", at);
-    if (close == std::string::npos) return text;
-    text.erase(at, close + 3 - at);
-  }
-}
-
 TEST(RemoveWebbotComments, Cases) {
   struct Case {
     const char* name;
