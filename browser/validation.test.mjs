@@ -367,8 +367,8 @@ const CASES = [
   },
 ];
 
-function fills(spec) {
-  return Array.isArray(spec) ? spec : Object.entries(spec).map(([name, value]) => [name, value, 0]);
+function fills(entries) {
+  return Array.isArray(entries) ? entries : Object.entries(entries).map(([name, value]) => [name, value, 0]);
 }
 
 function luminance(rgb) {

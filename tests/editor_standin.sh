@@ -32,24 +32,25 @@ page="$work/My Pages/order page.htm"
 mkdir -p "$work/My Pages"
 printf '<html><head><title>Order</title></head>\r\n<body><form name="order" action="mail.php">\r\n<input name="email">\r\n</form>\r\n<script>/*\r\n//SKDATA:email^1^0^Please enter a valid email address.:;\r\n*/</script></body></html>\r\n' > "$page"
 
+# The id of the first window whose title holds $1, waiting up to 10 s.
+window() {
+  local id=""
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+
 "$work/prefix/bin/skelvane" "tn-$page" &
 pid=$!
-wid=""
-for _ in $(seq 1 100); do
-  wid=$(xdotool search --name "Ruv Ovaz" 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
+wid=$(window "Ruv Ovaz")
 [ -n "$wid" ] || { kill $pid; fail "the wizard window did not appear"; }
 sleep 0.5
 xdotool windowfocus --sync "$wid"
 xdotool key --clearmodifiers alt+greater   # Continue &>
-box=""
-for _ in $(seq 1 50); do
-  box=$(xdotool search --name "Rur Udov" 2>/dev/null | head -1)
-  [ -n "$box" ] && break
-  sleep 0.1
-done
+box=$(window "Rur Udov")
 [ -n "$box" ] || { kill $pid; fail "no completion message"; }
 xdotool windowfocus --sync "$box"
 xdotool key Return
