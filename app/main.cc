@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Skelvane"));
 
-  skelvane::Desktop desktop = skelvane::RealDesktop();
+  skelvane::QtDesktop real;
+  const skelvane::Desktop desktop = real.desktop();
   skelvane::TForm5 dialog(desktop.modal);
   skelvane::TForm1 window(command_line, &dialog, desktop);
   if (!window.ShouldRun()) return 0;

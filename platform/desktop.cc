@@ -56,13 +56,21 @@ class QtModalRunner : public ModalRunner {
 
 }  // namespace
 
-Desktop RealDesktop() {
-  static QtMessageBoxes messages;
-  static QtFileDialogs files;
-  static QtProgramStarter programs;
-  static QtModalRunner modal;
-  static HelpWindows help(&messages);
-  return Desktop{&messages, &files, &programs, &modal, &help};
+struct QtDesktop::Parts {
+  QtMessageBoxes messages;
+  QtFileDialogs files;
+  QtProgramStarter programs;
+  QtModalRunner modal;
+  HelpWindows help{&messages};
+};
+
+QtDesktop::QtDesktop() : parts_(std::make_unique<Parts>()) {}
+
+QtDesktop::~QtDesktop() = default;
+
+Desktop QtDesktop::desktop() const {
+  return Desktop{&parts_->messages, &parts_->files, &parts_->programs, &parts_->modal,
+                 &parts_->help};
 }
 
 }  // namespace skelvane

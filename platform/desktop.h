@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class QDialog;
@@ -64,7 +65,20 @@ inline constexpr char kMessageCaption[] = "Rur Udov Ezidarevi zir Aruduzero by S
 inline constexpr char kPageFilter[] = "HTML Files (*.htm* *.php *.asp)";
 
 // The real desktop: QMessageBox, QFileDialog, QProcess, QDialog::exec and
-// the help windows of help_windows.h.
-[[nodiscard]] Desktop RealDesktop();
+// the help windows of help_windows.h. Make it after the QApplication, so
+// that its windows are gone before the application object is.
+class QtDesktop {
+ public:
+  QtDesktop();
+  ~QtDesktop();
+  QtDesktop(const QtDesktop&) = delete;
+  QtDesktop& operator=(const QtDesktop&) = delete;
+
+  [[nodiscard]] Desktop desktop() const;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace skelvane
