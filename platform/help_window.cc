@@ -58,7 +58,10 @@ HelpWindow::HelpWindow(QHelpEngineCore* engine, const QString& help_namespace, Q
   auto* splitter = new QSplitter(this);
   splitter->addWidget(side);
   splitter->addWidget(browser_);
-  splitter->setStretchFactor(1, 3);
+  // The topic keeps the room when the window is small.
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({150, 600});
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(splitter);
 
