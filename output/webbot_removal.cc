@@ -26,7 +26,6 @@ size_t JoinedMarker(std::string_view kept, std::string_view rest) {
 }  // namespace
 
 std::string RemoveWebbotComments(std::string page) {
-  if (FindBytes(page, kWebbot) == npos) return page;
   // Removal only shrinks the page, so it is compacted where it lies: bytes
   // before `kept` are final, bytes from `in` on are still to be looked at.
   char* data = page.data();

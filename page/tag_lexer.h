@@ -80,7 +80,6 @@ class TagEnds {
   [[nodiscard]] TagPlace PlaceInWalk(size_t walk, size_t p) const;
 
   BlockEnds* blocks() { return &blocks_; }
-  std::string_view text() const { return text_; }
 
  private:
   struct Span {
