@@ -6,7 +6,7 @@
 #include "app/tform1.h"
 #include "app/tform5.h"
 #include "app/wizard_start.h"
-#include "platform/desktop.h"
+#include "desktop/qt_desktop.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);

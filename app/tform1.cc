@@ -9,14 +9,18 @@
 #include <QSignalBlocker>
 #include <QSvgRenderer>
 
+#include "app/help_topics.h"
 #include "app/tform5.h"
 #include "app/web_links.h"
-#include "output/page_builder.h"
+#include "desktop/wait_cursor.h"
+#include "job/build_job.h"
+#include "job/page_loader.h"
+#include "job/settings.h"
+#include "output/edited_result.h"
+#include "output/processor_account.h"
 #include "page/bytes.h"
-#include "page/page_loader.h"
 #include "platform/files.h"
 #include "platform/profile.h"
-#include "platform/wait_cursor.h"
 #include "ui_tform1.h"
 
 namespace skelvane {
@@ -43,8 +47,15 @@ TForm1::TForm1(const std::string& command_line, TForm5* dialog, Desktop desktop,
   ui_->RichEdit1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   // A fixed-size window as large as its largest page needs.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
-  for (int n = 1; n <= 10; ++n) ui_->ComboFormNum->addItem(QString::number(n));
+  for (int n = kFirstFormNumber; n <= kLastFormNumber; ++n) {
+    ui_->ComboFormNum->addItem(QString::number(n));
+  }
+  Wire();
+  ShowIllustration();
+  Start(command_line);
+}
 
+void TForm1::Wire() {
   connect(ui_->ButtonSelectForm, &QPushButton::clicked, this, &TForm1::ButtonSelectFormClick);
   connect(ui_->ButtonNext, &QPushButton::clicked, this, &TForm1::ButtonNextClick);
   connect(ui_->ButtonBack, &QPushButton::clicked, this, &TForm1::ButtonBackClick);
@@ -80,9 +91,13 @@ TForm1::TForm1(const std::string& command_line, TForm5* dialog, Desktop desktop,
                 {ui_->Label62, [this] { Label54Click(); }},
                 {ui_->Label54, [this] { Label54Click(); }}};
   // Help contexts of the pages; F1 walks up from the focused control.
-  ui_->TabSheet1->setProperty(kHelpContext, 1001);
-  ui_->TabSheet2->setProperty(kHelpContext, 1002);
-  ui_->TabSheet5->setProperty(kHelpContext, 1001);
+  ui_->TabSheet1->setProperty(kHelpContext, kStepsHelpContext);
+  ui_->TabSheet2->setProperty(kHelpContext, kValidationHelpContext);
+  ui_->TabSheet5->setProperty(kHelpContext, kStepsHelpContext);
+  for (auto& [label, handler] : clickable_) label->installEventFilter(this);
+}
+
+void TForm1::ShowIllustration() {
   QSvgRenderer illustration(QStringLiteral(":/skelvane-form.svg"));
   if (illustration.isValid()) {
     QPixmap picture(ui_->Image1->size() * devicePixelRatioF());
@@ -93,19 +108,18 @@ TForm1::TForm1(const std::string& command_line, TForm5* dialog, Desktop desktop,
     picture.setDevicePixelRatio(devicePixelRatioF());
     ui_->Image1->setPixmap(picture);
   }
-  for (auto& [label, handler] : clickable_) label->installEventFilter(this);
+}
 
+void TForm1::Start(const std::string& command_line) {
   start_ = ReadWizardStart(command_line);
-  help_file_ = FromUtf8(start_.help_file);
+  help_target_ = {FromUtf8(start_.help_file), FromUtf8(kSmallHelpWindow)};
   ui_->EditID->setText(FromUtf8(start_.account_text));
   ui_->ComboFormNum->setCurrentIndex(0);
   if (start_.embedded) {
-    step_success_ = true;
     ui_->FormEdit->setText(FromUtf8(start_.embedded_path));
     // A page that cannot be read ends the program like a page without a form.
-    if (LoadPageFile(ui_->FormEdit->text()) && step_success_) {
+    if (LoadPageFile(ui_->FormEdit->text()) == LoadOutcome::kLoaded) {
       ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
-      step_success_ = false;
     } else {
       should_run_ = false;
     }
@@ -169,7 +183,7 @@ void TForm1::ButtonSelectFormClick() {
   LoadPageFile(*file);
 }
 
-bool TForm1::LoadPageFile(const QString& path) {
+TForm1::LoadOutcome TForm1::LoadPageFile(const QString& path) {
   WaitCursor wait;
   ui_->ListBoxInputs->clear();
   ui_->ComboBox1->clear();
@@ -180,7 +194,7 @@ bool TForm1::LoadPageFile(const QString& path) {
   std::string error;
   if (!ReadWholeFile(ToUtf8(path), &bytes, &error)) {
     Message(FromUtf8(error));
-    return false;
+    return LoadOutcome::kFileError;
   }
   page_codec_ = CodecFor(UpToNul(bytes));
   auto choose = [this](const std::vector<std::string_view>& tag_texts, int selected) {
@@ -189,10 +203,9 @@ bool TForm1::LoadPageFile(const QString& path) {
     return dialog_->Choose(texts, selected);
   };
   LoadedPage loaded = LoadPage(bytes, selected_form_, choose);
-  if (!loaded.has_form) {
+  if (loaded.forms.empty()) {
     Message(FromUtf8(kNoFormMessage));
-    step_success_ = false;
-    return true;
+    return LoadOutcome::kNoForm;
   }
   selected_form_ = loaded.selected_form;
   QSignalBlocker block(ui_->ComboBox1);
@@ -202,7 +215,7 @@ bool TForm1::LoadPageFile(const QString& path) {
   }
   rules_ = std::move(loaded.rules);
   ShowRules();
-  return true;
+  return LoadOutcome::kLoaded;
 }
 
 // ---- navigation
@@ -218,14 +231,12 @@ void TForm1::ButtonNextClick() {
     if (!start_.embedded) {
       const std::string id = ToUtf8(ui_->EditID->text());
       if (!AccountIdAccepted(id)) {
-        Message(QStringLiteral(
-            "You have not entered a valid Account ID. In order to continue, you must sign up for "
-            "an Account ID. This is FREE an takes only about a minute!"));
+        Message(FromUtf8(kAccountRefusedMessage));
         Label30Click();
         return;
       }
       std::string error;
-      if (!WriteProfileString(kSettingsFile, kSettingsSection, "sk_id", id, &error)) {
+      if (!WriteProfileString(kSettingsFile, kSettingsSection, kAccountIdKey, id, &error)) {
         Message(FromUtf8(error));
       }
     }
@@ -247,8 +258,7 @@ void TForm1::ButtonBackClick() {
 }
 
 void TForm1::CompleteEmbedded() {
-  step_success_ = false;
-  const BuildOutcome outcome = TabSheet5Show();
+  const BuildOutcome::Kind outcome = TabSheet5Show();
   if (outcome == BuildOutcome::kFileError) return;  // shown; the user may retry
   if (outcome == BuildOutcome::kBuilt) {
     if (ToUtf8(ui_->FormEdit->text()) != start_.embedded_path) {
@@ -263,7 +273,7 @@ void TForm1::CompleteEmbedded() {
       Message(FromUtf8(error));
       return;
     }
-    if (!WriteProfileString(kEditorSettingsFile, kSettingsSection, "val_comp", "1", &error)) {
+    if (!WriteProfileString(kEditorSettingsFile, kSettingsSection, kCompletionKey, "1", &error)) {
       Message(FromUtf8(error));
     }
     Message(QStringLiteral("Validation code has been added to your form."));
@@ -377,51 +387,32 @@ void TForm1::ListBox2Click() {
 
 // ---- page 3: the updated page
 
-TForm1::BuildOutcome TForm1::TabSheet5Show() {
+BuildOutcome::Kind TForm1::TabSheet5Show() {
   ui_->ButtonNext->setEnabled(false);
   ui_->ButtonBack->setEnabled(true);
 
-  BuildRequest request;
-  std::string script_template;
-  std::string error;
-  if (!ReadWholeFile(start_.program_folder + "skmodel.txt", &script_template, &error) ||
-      !ReadWholeFile(ToUtf8(ui_->FormEdit->text()), &request.page, &error)) {
-    Message(FromUtf8(error));
-    return BuildOutcome::kFileError;
+  BuildChoices choices;
+  choices.selected_form = selected_form_;
+  choices.account_text = ToUtf8(ui_->EditID->text());
+  choices.form_number = ui_->ComboFormNum->currentIndex() + kFirstFormNumber;
+  choices.embedded = start_.embedded;
+  choices.rules = rules_.rules();
+  BuildOutcome outcome = BuildFromFiles(TemplatePath(start_.program_folder),
+                                        ToUtf8(ui_->FormEdit->text()), std::move(choices));
+  if (outcome.kind != BuildOutcome::kBuilt) {
+    Message(FromUtf8(outcome.message));
+    return outcome.kind;
   }
-  request.script_template = script_template;
-  request.selected_form = selected_form_;
-  const std::string account = ToUtf8(ui_->EditID->text());
-  request.account_text = account;
-  request.form_number = ui_->ComboFormNum->currentIndex() + 1;
-  request.embedded = start_.embedded;
-  request.rules = rules_.rules();
-  BuildResult result = BuildUpdatedPage(std::move(request));
-  if (!result.ok) {
-    Message(FromUtf8(result.error));
-    return BuildOutcome::kRefused;
-  }
-  result_ = std::move(result.page);
+  result_ = std::move(outcome.page);
   result_codec_ = CodecFor(result_);
   ui_->RichEdit1->setPlainText(Decode(result_, result_codec_));
   ui_->RichEdit1->document()->setModified(false);
-  step_success_ = true;
   return BuildOutcome::kBuilt;
 }
 
 std::string TForm1::ResultBytes() const {
   if (!ui_->RichEdit1->document()->isModified()) return result_;
-  // Edited by hand: the box knows only line feeds, so give the lines the
-  // page's own ends back.
-  std::string text = Encode(ui_->RichEdit1->toPlainText(), result_codec_);
-  if (result_.find("\r\n") == std::string::npos) return text;
-  std::string crlf;
-  crlf.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  return crlf;
+  return EditedResult(result_, Encode(ui_->RichEdit1->toPlainText(), result_codec_));
 }
 
 void TForm1::Button3Click() {
@@ -459,24 +450,23 @@ void TForm1::ShowInBrowser(const QString& target) {
 
 // ---- help and web links
 
-void TForm1::SpeedButton3Click() { desktop_.help->ShowContents(help_file_); }
+void TForm1::SpeedButton3Click() { desktop_.help->ShowContents(help_target_); }
 
 void TForm1::Label59Click() {
-  desktop_.help->ShowContext(help_file_, ui_->TabSheet2->property(kHelpContext).toInt());
+  desktop_.help->ShowContext(help_target_, ui_->TabSheet2->property(kHelpContext).toInt());
 }
 
 void TForm1::Label60Click() {
-  // The tutorial opens in the large window; every other request in "proc1".
-  help_file_ = FromUtf8(start_.program_folder) + QStringLiteral("skelvane.hlp>main");
-  desktop_.help->ShowContext(help_file_, ui_->TabSheet5->property(kHelpContext).toInt());
-  help_file_ = FromUtf8(start_.help_file);
+  // The tutorial opens in the large window; every other request in the small one.
+  desktop_.help->ShowContext({help_target_.file, FromUtf8(kLargeHelpWindow)},
+                             ui_->TabSheet5->property(kHelpContext).toInt());
 }
 
 void TForm1::HelpKeyPressed() {
   for (QWidget* w = QApplication::focusWidget(); w != nullptr && w != this; w = w->parentWidget()) {
     const int context = w->property(kHelpContext).toInt();
     if (context != 0) {
-      desktop_.help->ShowContext(help_file_, context);
+      desktop_.help->ShowContext(help_target_, context);
       return;
     }
   }

@@ -10,8 +10,9 @@
 #include <string_view>
 
 #include "app/wizard_start.h"
-#include "platform/desktop.h"
-#include "platform/text_codec.h"
+#include "desktop/desktop.h"
+#include "desktop/text_codec.h"
+#include "job/build_job.h"
 #include "rules/rule_list.h"
 #include "rules/validation_page.h"
 
@@ -68,19 +69,24 @@ class TForm1 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  enum class BuildOutcome { kBuilt, kRefused, kFileError };
+  enum class LoadOutcome { kLoaded, kNoForm, kFileError };
+
+  // The constructor's parts: the handlers, the page-1 picture, the run mode.
+  void Wire();
+  void ShowIllustration();
+  void Start(const std::string& command_line);
 
   void FormShow();
   void TabSheet1Show();
   void TabSheet2Show();
-  BuildOutcome TabSheet5Show();
+  BuildOutcome::Kind TabSheet5Show();
   void PageChanged(int index);
   void RadioClick(RuleType type);
   void PresetClick(Preset preset);
 
   // The page loader: reads the page, asks for the form, fills the lists.
-  // False when the file cannot be read (the message is shown).
-  bool LoadPageFile(const QString& path);
+  // Whatever goes wrong has been shown to the user.
+  LoadOutcome LoadPageFile(const QString& path);
   void CompleteEmbedded();
   void ShowInBrowser(const QString& target);
   void OpenLink(std::string_view section, std::string_view address);
@@ -96,9 +102,8 @@ class TForm1 : public QWidget {
   TForm5* dialog_;
   Desktop desktop_;
   WizardStart start_;
-  QString help_file_;  // the help file setting: path ">" window
+  HelpTarget help_target_;  // where help requests go, but for the tutorial
   bool should_run_ = true;
-  bool step_success_ = false;
   bool shown_once_ = false;
   int selected_form_ = 1;
   TextCodec page_codec_ = TextCodec::kUtf8;

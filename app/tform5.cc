@@ -1,5 +1,8 @@
 #include "app/tform5.h"
 
+#include <iterator>
+
+#include "job/page_loader.h"
 #include "ui_tform5.h"
 
 namespace skelvane {
@@ -15,7 +18,10 @@ TForm5::~TForm5() = default;
 int TForm5::Choose(const QStringList& tag_texts, int selected) {
   const int count = static_cast<int>(tag_texts.size());
   QPlainTextEdit* tags[] = {ui_->tag1, ui_->tag2, ui_->tag3};
-  for (int i = 0; i < 3; ++i) tags[i]->setPlainText(i < count ? tag_texts[i] : QString());
+  static_assert(std::size(tags) == kMaxChoosableForm);
+  for (int i = 0; i < kMaxChoosableForm; ++i) {
+    tags[i]->setPlainText(i < count ? tag_texts[i] : QString());
+  }
   const bool third = count >= 3;
   ui_->Opt3->setVisible(third);
   ui_->tag3->setVisible(third);

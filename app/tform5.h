@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "platform/desktop.h"
+#include "desktop/desktop.h"
 
 namespace Ui {
 class TForm5;

@@ -1,5 +1,8 @@
 #include "app/wizard_start.h"
 
+#include "app/help_topics.h"
+#include "job/settings.h"
+#include "output/processor_account.h"
 #include "page/bytes.h"
 #include "platform/profile.h"
 
@@ -16,11 +19,12 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
 
 WizardStart ReadWizardStart(std::string_view command_line) {
   WizardStart start;
-  start.program_folder = ReadProfileString(kSettingsFile, kSettingsSection, "main dir", "");
-  start.help_file = start.program_folder + "skelvane.hlp>proc1";
+  start.program_folder = ReadProgramFolder();
+  start.help_file = start.program_folder + std::string(kHelpFileName);
   // The stored ID is shown only when it is one the service can have.
-  const int stored = ReadLeadingInt(ReadProfileString(kSettingsFile, kSettingsSection, "sk_id", "0"));
-  if (stored >= 12863 && stored <= 99999) start.account_text = std::to_string(stored);
+  const int stored =
+      ReadLeadingInt(ReadProfileString(kSettingsFile, kSettingsSection, kAccountIdKey, "0"));
+  if (stored >= kFirstHookedAccount && stored <= kLastAccountId) start.account_text = std::to_string(stored);
   if (command_line.starts_with(kEmbeddedPrefix)) {
     start.embedded = true;
     start.embedded_path = std::string(command_line.substr(kEmbeddedPrefix.size()));
@@ -30,14 +34,9 @@ WizardStart ReadWizardStart(std::string_view command_line) {
 
 std::string WindowTitle() {
   std::string title = "Ruv Ovaz Odidedera zer Oruridoro by Skelvane";
-  std::string custom = ReadProfileString(kSettingsFile, kSettingsSection, "custom", "");
+  std::string custom = ReadProfileString(kSettingsFile, kSettingsSection, kCustomTitleKey, "");
   if (!custom.empty()) title += " for " + custom;
   return title;
-}
-
-bool AccountIdAccepted(std::string_view text) {
-  const int id = ReadLeadingInt(text);
-  return id >= 12864 && id <= 99999;
 }
 
 }  // namespace skelvane

@@ -8,9 +8,6 @@
 
 namespace skelvane {
 
-inline constexpr std::string_view kSettingsFile = "skelvane.ini";
-inline constexpr std::string_view kEditorSettingsFile = "tindral.ini";
-inline constexpr std::string_view kSettingsSection = "Settings";
 inline constexpr std::string_view kEmbeddedPrefix = "tn-";
 
 struct WizardStart {
@@ -18,7 +15,7 @@ struct WizardStart {
   std::string account_text;    // EditID at start: the stored ID when accepted
   bool embedded = false;
   std::string embedded_path;  // the page the sibling editor named
-  std::string help_file;      // program folder + "skelvane.hlp>proc1"
+  std::string help_file;      // program folder + "skelvane.hlp"
 };
 
 // The program's arguments joined by single blanks, so that an unquoted path
@@ -30,9 +27,5 @@ struct WizardStart {
 // The window title: the product title, and " for " and the "custom" setting
 // when it is set.
 [[nodiscard]] std::string WindowTitle();
-
-// Page 1's account ID test: the number at the start of the text (as "%d"
-// reads it) lies between 12864 and 99999.
-[[nodiscard]] bool AccountIdAccepted(std::string_view text);
 
 }  // namespace skelvane

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "bench/page_gen.h"
+#include "job/page_loader.h"
 #include "output/page_builder.h"
 #include "page/field_scan.h"
 #include "page/form_numbering.h"
-#include "page/page_loader.h"
 #include "platform/files.h"
 
 namespace {
@@ -61,7 +61,7 @@ void BM_Load(benchmark::State& state, PageKind kind, size_t target) {
   size_t rules = 0;
   for (auto _ : state) {
     skelvane::LoadedPage loaded = skelvane::LoadPage(page.bytes, 1, ChooseFirst);
-    if (!loaded.has_form) {
+    if (loaded.forms.empty()) {
       state.SkipWithError("the page holds no form");
       break;
     }

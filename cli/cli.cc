@@ -3,10 +3,12 @@
 #include <optional>
 #include <string_view>
 
-#include "output/page_builder.h"
+#include "job/build_job.h"
+#include "job/page_loader.h"
+#include "job/settings.h"
+#include "output/processor_account.h"
 #include "page/bytes.h"
 #include "page/form_numbering.h"
-#include "page/page_loader.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "rules/stored_rules.h"
@@ -29,6 +31,8 @@ constexpr std::string_view kUsage =
     "        [--rule RULE]... [--no-rules] [--template FILE] [-o OUT]\n"
     "                             write the updated page to OUT (replaced whole\n"
     "                             or not at all) or to standard output\n"
+    "  set-program-folder DIR     record DIR as the program folder (\"main dir\"\n"
+    "                             in skelvane.ini; a \"/\" is added at its end)\n"
     "\n"
     "build takes the page's stored rules unless --rule (exactly these rule\n"
     "strings, in order) or --no-rules is given. Without --embedded the account\n"
@@ -45,10 +49,6 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 done, 1 the page cannot be processed or a file cannot be\n"
     "opened or written, 2 wrong usage or a refused argument.\n";
-
-constexpr std::string_view kAccountRefused =
-    "You have not entered a valid Account ID. In order to continue, you must sign up for an "
-    "Account ID. This is FREE an takes only about a minute!";
 
 struct Args {
   std::string command;
@@ -124,13 +124,15 @@ std::optional<Failure> Parse(const std::vector<std::string>& argv, Args* args) {
     } else if (arg == "--select") {
       int k = 0;
       if (!value(&v) || !ParseSmallInt(v, 1, kMaxChoosableForm, &k)) {
-        return usage("--select takes a form choice from 1 to 3");
+        return usage("--select takes a form choice from 1 to " +
+                     std::to_string(kMaxChoosableForm));
       }
       args->select = k;
     } else if (arg == "--form-number") {
       int n = 0;
-      if (!value(&v) || !ParseSmallInt(v, 1, 10, &n)) {
-        return usage("--form-number takes a number from 1 to 10");
+      if (!value(&v) || !ParseSmallInt(v, kFirstFormNumber, kLastFormNumber, &n)) {
+        return usage("--form-number takes a number from " + std::to_string(kFirstFormNumber) +
+                     " to " + std::to_string(kLastFormNumber));
       }
       args->form_number = n;
     } else if (arg == "--account") {
@@ -153,10 +155,13 @@ std::optional<Failure> Parse(const std::vector<std::string>& argv, Args* args) {
   if (positional.empty()) return usage("no command given");
   args->command = positional[0];
   if (args->command != "forms" && args->command != "fields" && args->command != "rules" &&
-      args->command != "build") {
+      args->command != "build" && args->command != "set-program-folder") {
     return usage("unknown command " + args->command);
   }
-  if (positional.size() != 2) return usage(args->command + " takes exactly one PAGE");
+  if (positional.size() != 2) {
+    return usage(args->command + " takes exactly one " +
+                 (args->command == "set-program-folder" ? "DIR" : "PAGE"));
+  }
   args->page = positional[1];
 
   const bool build = args->command == "build";
@@ -191,7 +196,7 @@ std::optional<Failure> Load(const Args& args, std::string* bytes, LoadedPage* lo
   auto dialog = [choice](const std::vector<std::string_view>&, int) { return choice; };
   *loaded = args.command == "build" ? LoadPageForBuild(*bytes, 1, dialog)
                                     : LoadPage(*bytes, 1, dialog);
-  if (!loaded->has_form) return Failure{1, std::string(kNoFormMessage)};
+  if (loaded->forms.empty()) return Failure{1, std::string(kNoFormMessage)};
   if (static_cast<size_t>(loaded->selected_form) > loaded->forms.size()) {
     return Failure{2, "skelvane-cli: the page holds " + std::to_string(loaded->forms.size()) +
                           " forms; there is no form " + std::to_string(loaded->selected_form)};
@@ -237,14 +242,9 @@ std::optional<Failure> Rules(const Args& args, CliOutput* output) {
   return std::nullopt;
 }
 
-std::string DefaultTemplatePath() {
-  return ReadProfileString("skelvane.ini", "Settings", "main dir", "") + "skmodel.txt";
-}
-
 std::optional<Failure> Build(const Args& args, CliOutput* output) {
-  if (!args.embedded) {
-    int id = ReadLeadingInt(*args.account);
-    if (id < 12864 || id > 99999) return Failure{2, std::string(kAccountRefused)};
+  if (!args.embedded && !AccountIdAccepted(*args.account)) {
+    return Failure{2, std::string(kAccountRefusedMessage)};
   }
   for (const std::string& rule : args.rules) {
     if (auto why = WhyRuleCannotBeStored(rule)) return Failure{2, *why};
@@ -253,31 +253,39 @@ std::optional<Failure> Build(const Args& args, CliOutput* output) {
   LoadedPage loaded;
   if (auto failure = Load(args, &bytes, &loaded)) return failure;
 
-  std::string script_template;
-  std::string error;
-  const std::string template_path = args.template_path.value_or(DefaultTemplatePath());
-  if (!ReadWholeFile(template_path, &script_template, &error)) return Failure{1, error};
-
-  BuildRequest request;
-  request.page = std::move(bytes);
-  request.forms = &loaded.forms;
-  request.script_template = script_template;
-  request.selected_form = loaded.selected_form;
-  request.account_text = *args.account;
-  request.form_number = *args.form_number;
-  request.embedded = args.embedded;
+  BuildChoices choices;
+  choices.selected_form = loaded.selected_form;
+  choices.account_text = *args.account;
+  choices.form_number = *args.form_number;
+  choices.embedded = args.embedded;
   if (args.rules_given) {
-    request.rules = args.rules;
+    choices.rules = args.rules;
   } else if (!args.no_rules) {
-    request.rules = loaded.rules.rules();
+    choices.rules = loaded.rules.rules();
   }
-  BuildResult result = BuildUpdatedPage(std::move(request));
-  if (!result.ok) return Failure{1, result.error};
+  const std::string template_path =
+      args.template_path.value_or(TemplatePath(ReadProgramFolder()));
+  BuildOutcome built =
+      BuildFromPage(template_path, std::move(bytes), &loaded.forms, std::move(choices));
+  if (built.kind != BuildOutcome::kBuilt) return Failure{1, built.message};
   if (!args.out_path) {
-    output->out = std::move(result.page);
+    output->out = std::move(built.page);
     return std::nullopt;
   }
-  if (!WriteFileAtomically(*args.out_path, result.page, &error)) return Failure{1, error};
+  std::string error;
+  if (!WriteFileAtomically(*args.out_path, built.page, &error)) return Failure{1, error};
+  return std::nullopt;
+}
+
+// The wizard and skelvane-cli find the template and the help through this.
+std::optional<Failure> SetProgramFolder(const Args& args) {
+  if (args.page.empty()) return Failure{2, "skelvane-cli: set-program-folder takes a folder"};
+  std::string folder = args.page;
+  if (!folder.ends_with('/')) folder += '/';
+  std::string error;
+  if (!WriteProfileString(kSettingsFile, kSettingsSection, kProgramFolderKey, folder, &error)) {
+    return Failure{1, error};
+  }
   return std::nullopt;
 }
 
@@ -302,6 +310,7 @@ int RunCli(const std::vector<std::string>& argv, CliOutput* output) {
     if (args.command == "fields") failure = Fields(args, output);
     if (args.command == "rules") failure = Rules(args, output);
     if (args.command == "build") failure = Build(args, output);
+    if (args.command == "set-program-folder") failure = SetProgramFolder(args);
   }
   if (!failure) return 0;
   output->out.clear();

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "job/page_loader.h"
 #include "page/bytes.h"
 #include "page/field_scan.h"
 #include "page/form_numbering.h"
-#include "page/page_loader.h"
 
 namespace {
 
@@ -40,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(!tags.empty() && tags.size() <= skelvane::kMaxChoosableForm);
         return choice;
       });
-  Check(loaded.has_form == !forms.empty());
   Check(loaded.forms.size() == forms.size());
   Check(loaded.rules.rules().size() == loaded.rules.display().size());
 
@@ -50,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The loader scans the chosen form's text, or the whole page for a number
   // that names no form; scanning that text again gives the same list.
-  if (!loaded.has_form) {
+  if (loaded.forms.empty()) {
     Check(loaded.fields.empty());
   } else if (loaded.selected_form >= 1 && static_cast<size_t>(loaded.selected_form) <= loaded.forms.size()) {
     const std::string_view form_text = page.substr(forms[loaded.selected_form - 1].lt);

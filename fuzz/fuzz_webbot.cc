@@ -10,30 +10,15 @@
 #include <string_view>
 
 #include "output/webbot_removal.h"
-
-namespace {
-
-// Slow on purpose (each pass searches from the start), which is why the
-// inputs are capped.
-std::string NaiveRemoval(std::string text) {
-  for (;;) {
-    const size_t at = text.find("<!--webbot");
-    if (at == std::string::npos) return text;
-    const size_t close = text.find("-->", at + 10);
-    if (close == std::string::npos) return text;
-    text.erase(at, close + 3 - at);
-  }
-}
-
-}  // namespace
+#include "test_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 4096) return -1;  // keep the naive removal cheap
+  if (size > 4096) return -1;  // keep the reference removal cheap
   const std::string input(reinterpret_cast<const char*>(data), size);
-  const std::string expected = NaiveRemoval(input);
+  const std::string expected = skelvane::ReferenceWebbotRemoval(input);
   const std::string got = skelvane::RemoveWebbotComments(input);
   if (got != expected) {
-    std::fprintf(stderr, "webbot removal differs from the naive one:\n  got      %zu bytes\n"
+    std::fprintf(stderr, "webbot removal differs from the reference:\n  got      %zu bytes\n"
                  "  expected %zu bytes\n", got.size(), expected.size());
     std::abort();
   }

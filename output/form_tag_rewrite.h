@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/processor_account.h"
 #include "page/form_numbering.h"
 
 namespace skelvane {
@@ -22,10 +23,6 @@ inline constexpr std::string_view kSubmitHookText = " onsubmit=\" return skelvan
 inline constexpr std::string_view kDefaultNameText = " name=\"form1\" ";
 inline constexpr std::string_view kDefaultFormName = "form1";
 
-// Account IDs from here on post to the processor (page 1 demands one more,
-// but an embedded run may carry any stored ID).
-inline constexpr int kFirstHookedAccount = 12863;
-
 struct FormRewriteInput {
   int selected_form = 1;
   int account_id = 0;
@@ -34,19 +31,11 @@ struct FormRewriteInput {
   bool embedded = false;
 };
 
-struct FormRewrite {
-  bool found = false;  // false: the selected form is not in the page
-  std::string page;
-  std::string form_name;
-};
-
-[[nodiscard]] FormRewrite RewriteFormTag(std::string_view page, const FormRewriteInput& in);
-
-// The same on the page in place, with its forms numbered already
-// (NumberForms of this very text). Returns false, leaving the page as it
-// was, when the selected form is not among them.
-[[nodiscard]] bool RewriteFormTagInPlace(std::string* page, const std::vector<FormTag>& forms,
-                                         const FormRewriteInput& in, std::string* form_name);
+// Rewrites the selected form's tag in place; `forms` are NumberForms of
+// this very text. Returns false, leaving the page as it was, when the
+// selected form is not among them.
+[[nodiscard]] bool RewriteFormTag(std::string* page, const std::vector<FormTag>& forms,
+                                  const FormRewriteInput& in, std::string* form_name);
 
 // Removes the first attribute of `tag_text` spelt as one of `spellings`
 // (tried in order) together with its value, leaving one blank. An attribute

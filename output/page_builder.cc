@@ -58,7 +58,7 @@ BuildResult BuildUpdatedPage(BuildRequest request) {
   std::vector<FormTag> numbered;
   if (!request.forms) numbered = NumberForms(page);
   std::string form_name;
-  if (!RewriteFormTagInPlace(&page, request.forms ? *request.forms : numbered, in, &form_name)) {
+  if (!RewriteFormTag(&page, request.forms ? *request.forms : numbered, in, &form_name)) {
     result.error = kFormGoneMessage;
     return result;
   }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "job/page_loader.h"
 #include "output/form_tag_rewrite.h"
-#include "page/page_loader.h"
 #include "temp_dir.h"
 
 namespace skelvane {

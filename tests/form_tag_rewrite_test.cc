@@ -12,9 +12,20 @@ namespace {
 const std::string kAction(kProcessorActionText);
 const std::string kHook(kSubmitHookText);
 
+struct FormRewrite {
+  bool found = false;
+  std::string page;  // empty when not found
+  std::string form_name;
+};
+
 FormRewrite Rewrite(std::string_view page, bool rules, int account = 12864, int selected = 1,
                     bool embedded = false, int form_number = 2) {
-  return RewriteFormTag(page, {selected, account, form_number, rules, embedded});
+  FormRewrite out;
+  out.page = std::string(page);
+  out.found = RewriteFormTag(&out.page, NumberForms(page),
+                             {selected, account, form_number, rules, embedded}, &out.form_name);
+  if (!out.found) out.page.clear();
+  return out;
 }
 
 TEST(RewriteFormTag, WorkedExample) {

@@ -1,4 +1,4 @@
-#include "page/page_loader.h"
+#include "job/page_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ struct FakeDialog {
 TEST(LoadPage, OneFormNeedsNoDialog) {
   FakeDialog dialog;
   LoadedPage page = LoadPage("<form a=1><input name=x></form>", 2, dialog.chooser());
-  EXPECT_TRUE(page.has_form);
+  EXPECT_FALSE(page.forms.empty());
   EXPECT_EQ(page.selected_form, 1);
   EXPECT_EQ(dialog.shown, 0);
   EXPECT_EQ(page.fields, std::vector<std::string>{"x"});
@@ -92,7 +92,7 @@ TEST(LoadPage, NoFormLeavesEverythingEmpty) {
   for (const char* html : pages) {
     SCOPED_TRACE(html);
     LoadedPage page = LoadPage(html, 2, dialog.chooser());
-    EXPECT_FALSE(page.has_form);
+    EXPECT_TRUE(page.forms.empty());
     EXPECT_EQ(page.selected_form, 2);
     EXPECT_TRUE(page.fields.empty());
     EXPECT_TRUE(page.rules.empty());
@@ -102,7 +102,7 @@ TEST(LoadPage, NoFormLeavesEverythingEmpty) {
 
 TEST(LoadPage, NulByteEndsThePage) {
   const std::string html("<p>\0<form a><input name=x>", 27);
-  EXPECT_FALSE(LoadPage(html, 1, nullptr).has_form);
+  EXPECT_TRUE(LoadPage(html, 1, nullptr).forms.empty());
 }
 
 TEST(LoadPage, RulesComeFromTheWholePage) {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "job/page_loader.h"
 #include "output/form_tag_rewrite.h"
 #include "output/page_builder.h"
 #include "page/bytes.h"
 #include "page/form_numbering.h"
-#include "page/page_loader.h"
 #include "temp_dir.h"
 #include "test_text.h"
 
@@ -44,7 +44,7 @@ TEST(RealPages, LoadListAndBuildEveryPage) {
       EXPECT_LE(tags.size(), 3u);
       return 1;
     });
-    ASSERT_EQ(loaded.has_form, !forms.empty());
+    ASSERT_EQ(loaded.forms.size(), forms.size());
     if (forms.empty()) continue;
     ++with_forms;
 

@@ -12,10 +12,11 @@
 
 #include "app/tform1.h"
 #include "app/tform5.h"
+#include "cli/cli.h"
+#include "desktop/desktop.h"
+#include "desktop/help_window.h"
+#include "desktop/help_windows.h"
 #include "output/form_tag_rewrite.h"
-#include "platform/desktop.h"
-#include "platform/help_window.h"
-#include "platform/help_windows.h"
 #include "platform/profile.h"
 #include "ui_tform1.h"
 #include "ui_tform5.h"
@@ -53,9 +54,11 @@ struct FakePrograms : ProgramStarter {
 
 struct FakeHelp : HelpSystem {
   QStringList requests;  // "contents FILE" or "CONTEXT FILE"
-  void ShowContents(const QString& help_file) override { requests << "contents " + help_file; }
-  void ShowContext(const QString& help_file, int context) override {
-    requests << QString::number(context) + " " + help_file;
+  void ShowContents(const HelpTarget& target) override {
+    requests << "contents " + target.file + ">" + target.window;
+  }
+  void ShowContext(const HelpTarget& target, int context) override {
+    requests << QString::number(context) + " " + target.file + ">" + target.window;
   }
 };
 
@@ -183,7 +186,7 @@ class WizardTest : public QObject {
     const WizardStart start = ReadWizardStart("tn-/home/me/My Pages/order.htm");
     QVERIFY(start.embedded);
     QCOMPARE(start.embedded_path, std::string("/home/me/My Pages/order.htm"));
-    QCOMPARE(start.help_file, program_->path().toStdString() + "/skelvane.hlp>proc1");
+    QCOMPARE(start.help_file, program_->path().toStdString() + "/skelvane.hlp");
     QVERIFY(!ReadWizardStart("/home/me/order.htm").embedded);
   }
 
@@ -300,8 +303,18 @@ class WizardTest : public QObject {
     files_.to_save << saved;
     Click(ui()->Button4);
 
-    // The same build through the CLI gives the same bytes.
     const QByteArray out = ReadFile(saved);
+    // skelvane-cli builds the same bytes from the same choices.
+    std::vector<std::string> args = {"build", page.toStdString(), "--account",
+                                     ui()->EditID->text().toStdString(), "--form-number", "1",
+                                     "--template", program_->filePath("skmodel.txt").toStdString()};
+    for (const std::string& rule : window_->rules().rules()) {
+      args.push_back("--rule");
+      args.push_back(rule);
+    }
+    CliOutput cli;
+    QCOMPARE(RunCli(args, &cli), 0);
+    QCOMPARE(out, QByteArray::fromStdString(cli.out));
     const bool utf8 = html.contains("\xc3\xa9");
     const QByteArray cafe = utf8 ? QByteArray("caf\xc3\xa9") : QByteArray("caf\xe9");
     QVERIFY(out.contains("//SKDATA:" + cafe + "^0^1^0^0^C" + cafe.mid(1) + " is needed:;"));
@@ -505,20 +518,20 @@ class WizardTest : public QObject {
   void HelpWindowsShowTopicsAndSearch() {
     HelpWindows help(&messages_);
     const QString file = QStringLiteral(SKELVANE_HELP_FILE);
-    help.ShowContext(file + ">proc1", 1001);
+    help.ShowContext({file, "proc1"}, 1001);
     QVERIFY2(messages_.shown.isEmpty(), qPrintable(messages_.shown.join("; ")));
     HelpWindow* small = help.Window("proc1");
     QVERIFY(small && small->isVisible());
     QVERIFY(small->browser()->source().toString().endsWith("getting-started.html"));
     QVERIFY(small->browser()->toPlainText().contains("account", Qt::CaseInsensitive));
-    help.ShowContext(file + ">main", 1002);
+    help.ShowContext({file, "main"}, 1002);
     HelpWindow* large = help.Window("main");
     QVERIFY(large && large != small);
     QVERIFY(large->width() > small->width());
     QVERIFY(large->browser()->source().toString().endsWith("field-validation.html"));
     Snap(large, "help-main");
 
-    help.ShowContents(file + ">proc1");
+    help.ShowContents({file, "proc1"});
     QVERIFY(small->topics()->count() >= 3);
     small->search()->setText("zip code");
     QVERIFY(small->topics()->count() >= 1);
@@ -532,9 +545,9 @@ class WizardTest : public QObject {
     small->search()->setText("xyzzy-not-in-any-topic");
     QCOMPARE(small->topics()->count(), 0);
 
-    help.ShowContext(file + ">proc1", 4242);
+    help.ShowContext({file, "proc1"}, 4242);
     QCOMPARE(messages_.shown.last(), "Help topic 4242 is not in the help file " + file + ".");
-    help.ShowContents(pages_->filePath("missing.hlp") + ">proc1");
+    help.ShowContents({pages_->filePath("missing.hlp"), "proc1"});
     QVERIFY(messages_.shown.last().contains("cannot be found"));
     small->close();
     large->close();

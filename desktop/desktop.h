@@ -1,10 +1,10 @@
 // The window toolkit's modal and outside pieces behind small interfaces, so
-// that the wizard runs headless in tests with recording fakes.
+// that the wizard runs headless in tests with recording fakes. The real
+// ones are in qt_desktop.h.
 #pragma once
 
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
 
 class QDialog;
@@ -35,15 +35,21 @@ class ProgramStarter {
   virtual bool Start(const QString& program, const QStringList& arguments) = 0;
 };
 
-// Help requests. `help_file` is the help file setting: the help file's path,
-// ">" and the name of the window the topic opens in ("proc1", "main").
+// Where a help request goes: the help file and the name of the window the
+// topic opens in ("proc1" small beside the wizard, "main" large).
+struct HelpTarget {
+  QString file;
+  QString window;
+  friend bool operator==(const HelpTarget&, const HelpTarget&) = default;
+};
+
 class HelpSystem {
  public:
   virtual ~HelpSystem() = default;
   // The contents with a search over all topics.
-  virtual void ShowContents(const QString& help_file) = 0;
+  virtual void ShowContents(const HelpTarget& target) = 0;
   // The topic with this context number.
-  virtual void ShowContext(const QString& help_file, int context) = 0;
+  virtual void ShowContext(const HelpTarget& target, int context) = 0;
 };
 
 // Runs a modal dialog until it closes.
@@ -63,22 +69,5 @@ struct Desktop {
 
 inline constexpr char kMessageCaption[] = "Rur Udov Ezidarevi zir Aruduzero by Skelvane";
 inline constexpr char kPageFilter[] = "HTML Files (*.htm* *.php *.asp)";
-
-// The real desktop: QMessageBox, QFileDialog, QProcess, QDialog::exec and
-// the help windows of help_windows.h. Make it after the QApplication, so
-// that its windows are gone before the application object is.
-class QtDesktop {
- public:
-  QtDesktop();
-  ~QtDesktop();
-  QtDesktop(const QtDesktop&) = delete;
-  QtDesktop& operator=(const QtDesktop&) = delete;
-
-  [[nodiscard]] Desktop desktop() const;
-
- private:
-  struct Parts;
-  std::unique_ptr<Parts> parts_;
-};
 
 }  // namespace skelvane

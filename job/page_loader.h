@@ -26,8 +26,7 @@ inline constexpr std::string_view kNoFormMessage =
     "Skelvane cannot find a form in your HTML page. Your page must contain a <FORM> tag!";
 
 struct LoadedPage {
-  bool has_form = false;
-  std::vector<FormTag> forms;  // in numbering order
+  std::vector<FormTag> forms;  // in numbering order; none: the page has no form
   // The form the wizard works on. When the page has no form it keeps the
   // number selected before the load.
   int selected_form = 1;

@@ -1,4 +1,4 @@
-#include "platform/help_windows.h"
+#include "desktop/help_windows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -8,25 +8,9 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 
-#include "platform/help_window.h"
+#include "desktop/help_window.h"
 
 namespace skelvane {
-namespace {
-
-struct Setting {
-  QString path;
-  QString window;
-};
-
-// "PATH>WINDOW"; a setting without ">" names the file alone.
-Setting Split(const QString& help_file) {
-  const qsizetype gt = help_file.lastIndexOf(QLatin1Char('>'));
-  if (gt < 0) return {help_file, QStringLiteral("proc1")};
-  return {help_file.left(gt), help_file.mid(gt + 1)};
-}
-
-}  // namespace
-
 HelpWindows::HelpWindows(MessageBoxes* messages) : messages_(messages) {}
 
 HelpWindows::~HelpWindows() {
@@ -89,28 +73,26 @@ HelpWindow* HelpWindows::Window(const QString& name) const {
   return windows_.value(name).data();
 }
 
-void HelpWindows::ShowContents(const QString& help_file) {
-  const Setting setting = Split(help_file);
-  if (!Open(setting.path)) return;
-  HelpWindow* window = WindowFor(setting.window);
+void HelpWindows::ShowContents(const HelpTarget& target) {
+  if (!Open(target.file)) return;
+  HelpWindow* window = WindowFor(target.window);
   window->ShowContents();
   window->show();
   window->raise();
   window->search()->setFocus();
 }
 
-void HelpWindows::ShowContext(const QString& help_file, int context) {
-  const Setting setting = Split(help_file);
-  if (!Open(setting.path)) return;
+void HelpWindows::ShowContext(const HelpTarget& target, int context) {
+  if (!Open(target.file)) return;
   const QList<QHelpLink> links = engine_->documentsForIdentifier(QString::number(context));
   if (links.isEmpty()) {
     messages_->Show(QApplication::activeWindow(),
                     QStringLiteral("Help topic %1 is not in the help file %2.")
                         .arg(context)
-                        .arg(setting.path));
+                        .arg(target.file));
     return;
   }
-  HelpWindow* window = WindowFor(setting.window);
+  HelpWindow* window = WindowFor(target.window);
   window->ShowTopic(links.first().url);
   window->show();
   window->raise();

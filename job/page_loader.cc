@@ -1,4 +1,4 @@
-#include "page/page_loader.h"
+#include "job/page_loader.h"
 
 #include "page/bytes.h"
 #include "page/field_scan.h"
@@ -17,7 +17,6 @@ LoadedPage Load(std::string_view page, int selected_before, const FormChooser& c
   loaded.forms = NumberForms(page);
   const std::vector<FormTag>& forms = loaded.forms;
   if (forms.empty()) return loaded;
-  loaded.has_form = true;
 
   if (HoldsSeveralForms(forms)) {
     std::vector<std::string_view> tag_texts;

@@ -8,7 +8,7 @@
 #include <QString>
 #include <memory>
 
-#include "platform/desktop.h"
+#include "desktop/desktop.h"
 
 class QHelpEngineCore;
 class QWidget;
@@ -22,8 +22,8 @@ class HelpWindows : public HelpSystem {
   explicit HelpWindows(MessageBoxes* messages);
   ~HelpWindows() override;
 
-  void ShowContents(const QString& help_file) override;
-  void ShowContext(const QString& help_file, int context) override;
+  void ShowContents(const HelpTarget& target) override;
+  void ShowContext(const HelpTarget& target, int context) override;
 
   // The window of that name, if it was opened (for tests).
   HelpWindow* Window(const QString& name) const;

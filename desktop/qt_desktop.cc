@@ -1,11 +1,11 @@
-#include "platform/desktop.h"
+#include "desktop/qt_desktop.h"
 
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 
-#include "platform/help_windows.h"
+#include "desktop/help_windows.h"
 
 namespace skelvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/text_codec.h"
+#include "desktop/text_codec.h"
 
 #include <QByteArray>
 

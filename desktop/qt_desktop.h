@@ -1,0 +1,27 @@
+// The real desktop: QMessageBox, QFileDialog, QProcess, QDialog::exec and
+// the help windows of help_windows.h.
+#pragma once
+
+#include <memory>
+
+#include "desktop/desktop.h"
+
+namespace skelvane {
+
+// Make it after the QApplication, so that its windows are gone before the
+// application object is.
+class QtDesktop {
+ public:
+  QtDesktop();
+  ~QtDesktop();
+  QtDesktop(const QtDesktop&) = delete;
+  QtDesktop& operator=(const QtDesktop&) = delete;
+
+  [[nodiscard]] Desktop desktop() const;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace skelvane

@@ -1,0 +1,49 @@
+#include "job/build_job.h"
+
+#include "output/page_builder.h"
+#include "platform/files.h"
+
+namespace skelvane {
+namespace {
+
+BuildOutcome Build(const std::string& script_template, std::string page,
+                   const std::vector<FormTag>* forms, BuildChoices choices) {
+  BuildRequest request;
+  request.page = std::move(page);
+  request.forms = forms;
+  request.script_template = script_template;
+  request.selected_form = choices.selected_form;
+  request.account_text = choices.account_text;
+  request.form_number = choices.form_number;
+  request.embedded = choices.embedded;
+  request.rules = std::move(choices.rules);
+  BuildResult result = BuildUpdatedPage(std::move(request));
+  if (!result.ok) return {BuildOutcome::kRefused, {}, std::move(result.error)};
+  return {BuildOutcome::kBuilt, std::move(result.page), {}};
+}
+
+}  // namespace
+
+BuildOutcome BuildFromFiles(const std::string& template_path, const std::string& page_path,
+                            BuildChoices choices) {
+  std::string script_template;
+  std::string page;
+  std::string error;
+  if (!ReadWholeFile(template_path, &script_template, &error) ||
+      !ReadWholeFile(page_path, &page, &error)) {
+    return {BuildOutcome::kFileError, {}, std::move(error)};
+  }
+  return Build(script_template, std::move(page), nullptr, std::move(choices));
+}
+
+BuildOutcome BuildFromPage(const std::string& template_path, std::string page,
+                           const std::vector<FormTag>* forms, BuildChoices choices) {
+  std::string script_template;
+  std::string error;
+  if (!ReadWholeFile(template_path, &script_template, &error)) {
+    return {BuildOutcome::kFileError, {}, std::move(error)};
+  }
+  return Build(script_template, std::move(page), forms, std::move(choices));
+}
+
+}  // namespace skelvane

@@ -1,0 +1,41 @@
+// Building an updated page from files, the way page 3, the embedded
+// write-back and skelvane-cli all do it: the script template and the page
+// read, the build request filled, the page built.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "page/form_numbering.h"
+
+namespace skelvane {
+
+// What the author chose: everything a build needs besides the two files.
+struct BuildChoices {
+  int selected_form = 1;
+  std::string account_text;  // as typed
+  int form_number = 1;
+  bool embedded = false;
+  std::vector<std::string> rules;
+};
+
+struct BuildOutcome {
+  enum Kind { kBuilt, kRefused, kFileError };
+  Kind kind = kRefused;
+  std::string page;     // kBuilt: the updated page, byte for byte
+  std::string message;  // otherwise: what to tell the user
+};
+
+// Reads the template, then the page afresh, and builds. A file that cannot
+// be read gives kFileError and its "Cannot open file PATH"; a page the
+// builder refuses gives kRefused and the builder's message.
+[[nodiscard]] BuildOutcome BuildFromFiles(const std::string& template_path,
+                                          const std::string& page_path, BuildChoices choices);
+
+// The same for a page already read; `forms`, when given, are NumberForms of
+// this very text, so that a big page is not numbered twice.
+[[nodiscard]] BuildOutcome BuildFromPage(const std::string& template_path, std::string page,
+                                         const std::vector<FormTag>* forms,
+                                         BuildChoices choices);
+
+}  // namespace skelvane
