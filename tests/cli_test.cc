@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,18 +176,61 @@ TEST_F(CliTest, OutputFileIsReplacedWholeOrNotAtAll) {
   EXPECT_EQ(unwritable.err, "Cannot create file " + dir_.Path("no/such/dir.htm") + "\n");
 }
 
+// Points the profile folder elsewhere for as long as it lives.
+class ScopedProfileDir {
+ public:
+  explicit ScopedProfileDir(const std::string& dir) {
+    if (const char* saved = std::getenv("SKELVANE_PROFILE_DIR")) saved_ = saved;
+    setenv("SKELVANE_PROFILE_DIR", dir.c_str(), 1);
+  }
+  ~ScopedProfileDir() {
+    if (saved_) setenv("SKELVANE_PROFILE_DIR", saved_->c_str(), 1);
+    else unsetenv("SKELVANE_PROFILE_DIR");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
 TEST_F(CliTest, TemplateFromTheProgramFolder) {
   TempDir profile;
   TempDir program;
   program.Write("skmodel.txt", "<!-- SKELVANE-BEGIN -->FROM-PROGRAM-FOLDER");
   profile.Write("skelvane.ini", "[Settings]\r\nmain dir=" + program.Path("") + "\r\n");
-  const char* saved = std::getenv("SKELVANE_PROFILE_DIR");
-  std::string keep = saved ? saved : "";
-  setenv("SKELVANE_PROFILE_DIR", profile.Path("").c_str(), 1);
+  ScopedProfileDir use(profile.Path(""));
   CliRun r = Cli({"build", page_, "--account", "12864", "--form-number", "1"});
-  if (saved) setenv("SKELVANE_PROFILE_DIR", keep.c_str(), 1); else unsetenv("SKELVANE_PROFILE_DIR");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("FROM-PROGRAM-FOLDER"), std::string::npos);
+}
+
+TEST_F(CliTest, SetProgramFolderIsWhereBuildFindsTheTemplate) {
+  TempDir profile;
+  TempDir program;
+  program.Write("skmodel.txt", "<!-- SKELVANE-BEGIN -->SET-BY-COMMAND");
+  const std::string ini =
+      profile.Write("skelvane.ini", "; mine\r\n[Settings]\r\nsk_id=23456\r\nmain dir=/old/\r\n");
+  ScopedProfileDir use(profile.Path(""));
+  std::string folder = program.Path("");
+  while (folder.ends_with('/')) folder.pop_back();
+
+  CliRun set = Cli({"set-program-folder", folder});
+  ASSERT_EQ(set.code, 0) << set.err;
+  EXPECT_EQ(set.out, "");
+  EXPECT_EQ(TempDir::Read(ini),
+            "; mine\r\n[Settings]\r\nsk_id=23456\r\nmain dir=" + folder + "/\r\n");
+  CliRun r = Cli({"build", page_, "--account", "12864", "--form-number", "1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("SET-BY-COMMAND"), std::string::npos);
+
+  // A folder given with its "/" gets no second one.
+  ASSERT_EQ(Cli({"set-program-folder", folder + "/"}).code, 0);
+  EXPECT_NE(TempDir::Read(ini).find("main dir=" + folder + "/\r\n"), std::string::npos);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"set-program-folder", ""}, {"set-program-folder"},
+        {"set-program-folder", "/a", "/b"}, {"set-program-folder", "/a", "--display"}}) {
+    EXPECT_EQ(Cli(args).code, 2) << args.size();
+  }
+  EXPECT_NE(TempDir::Read(ini).find("main dir=" + folder + "/\r\n"), std::string::npos);
 }
 
 TEST(CliProgram, StreamsAndExitCodes) {
