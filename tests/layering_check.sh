@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Fails when a file includes from a folder above its own. The engine runs
+# page -> rules -> output -> job, with platform/ (files, profiles) on page/;
+# none of it includes Qt. desktop/ holds the Qt pieces and knows nothing of
+# the wizard.
+set -euo pipefail
+cd "${1:-$(dirname "$0")/..}"
+
+allowed() {
+  case $1 in
+    page) echo "page" ;;
+    rules) echo "page rules" ;;
+    output) echo "page rules output" ;;
+    platform) echo "page platform" ;;
+    job) echo "page rules output platform job" ;;
+    desktop) echo "desktop" ;;
+  esac
+}
+
+status=0
+for folder in page rules output platform job desktop; do
+  for file in "$folder"/*.h "$folder"/*.cc; do
+    [ -e "$file" ] || continue
+    while IFS= read -r line; do
+      target=$(sed -E 's/^#include "([^/"]+)\/.*/\1/' <<<"$line")
+      if [[ "$line" == *'"'*/* ]] && ! grep -qw -- "$target" <<<"$(allowed "$folder")"; then
+        echo "$file: $line reaches from $folder/ into $target/"
+        status=1
+      fi
+    done < <(grep -E '^#include "' "$file" || true)
+    if [ "$folder" != desktop ] && grep -qE '^#include <Q' "$file"; then
+      echo "$file: the engine includes the window toolkit"
+      status=1
+    fi
+  done
+done
+exit $status
