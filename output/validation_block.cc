@@ -1,6 +1,7 @@
 #include "output/validation_block.h"
 
 #include "page/bytes.h"
+#include "rules/rule_type.h"
 #include "rules/stored_rules.h"
 
 namespace skelvane {
@@ -17,6 +18,17 @@ bool IsIdentifier(std::string_view s) {
   }
   return true;
 }
+
+// The variables the template's checks read, in the order the lines set them.
+struct ScriptLine {
+  RuleValue value;
+  std::string_view assign;
+};
+constexpr ScriptLine kScriptLines[] = {
+    {RuleValue::kBlank, "b="},       {RuleValue::kMessage, "errmsg="},
+    {RuleValue::kPunct, "punct="},   {RuleValue::kMin, "min="},
+    {RuleValue::kMax, "max="},
+};
 
 std::vector<std::string_view> SplitValues(std::string_view rule) {
   std::vector<std::string_view> values;
@@ -76,33 +88,21 @@ std::string FieldReference(std::string_view form_name, std::string_view field) {
 }
 
 std::string RuleLines(std::string_view rule, std::string_view form_name) {
-  const std::vector<std::string_view> v = SplitValues(rule);
-  auto value = [&v](size_t n) { return n <= v.size() ? v[n - 1] : std::string_view(); };
-  if (value(1).empty()) return {};
-  const std::string_view type = value(2);
-
-  struct Layout {
-    std::string_view check;
-    size_t b, errmsg, punct, min, max;  // value positions; 0 = no such line
-  };
-  Layout layout;
-  if (type == "0") {
-    layout = {"skelvane_filledin", 5, 6, 0, 3, 4};
-  } else if (type == "1") {
-    layout = {"skelvane_email", 3, 4, 0, 0, 0};
-  } else if (type == "2") {
-    layout = {"skelvane_numseq", 6, 7, 5, 3, 4};
-  } else if (type == "3") {
-    layout = {"skelvane_number", 5, 6, 0, 3, 4};
-  } else {
-    return {};
+  const std::vector<std::string_view> pieces = SplitValues(rule);
+  auto piece = [&pieces](size_t n) { return n < pieces.size() ? pieces[n] : std::string_view(); };
+  if (piece(0).empty()) return {};
+  const RuleTypeRow* row = RuleTypeRowWithCode(piece(1));
+  if (!row) return {};
+  std::string out;
+  for (const ScriptLine& line : kScriptLines) {
+    const std::optional<size_t> at = row->PieceOf(line.value);
+    if (!at) continue;
+    out += line.assign;
+    out += IsNumberValue(line.value) ? ScriptNumber(piece(*at))
+                                     : "\"" + ScriptStringBody(piece(*at)) + "\"";
+    out += ";\r\n";
   }
-  std::string out = "b=" + ScriptNumber(value(layout.b)) + ";\r\n";
-  out += "errmsg=\"" + ScriptStringBody(value(layout.errmsg)) + "\";\r\n";
-  if (layout.punct) out += "punct=\"" + ScriptStringBody(value(layout.punct)) + "\";\r\n";
-  if (layout.min) out += "min=" + ScriptNumber(value(layout.min)) + ";\r\n";
-  if (layout.max) out += "max=" + ScriptNumber(value(layout.max)) + ";\r\n";
-  out += "if (! " + std::string(layout.check) + "(" + FieldReference(form_name, value(1)) +
+  out += "if (! " + std::string(row->check) + "(" + FieldReference(form_name, piece(0)) +
          ") ) return false ;\r\n\r\n";
   return out;
 }

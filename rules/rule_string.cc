@@ -3,57 +3,51 @@
 #include "page/bytes.h"
 
 namespace skelvane {
-namespace {
 
-constexpr std::string_view kSep = "^";
-
-std::string Join(std::initializer_list<std::string_view> fields) {
-  std::string out;
-  bool first = true;
-  for (std::string_view f : fields) {
-    if (!first) out += kSep;
-    out += f;
-    first = false;
+RuleParamsText RuleParamsTextOf(RuleValue value) {
+  switch (value) {
+    case RuleValue::kMin: return &RuleParams::min;
+    case RuleValue::kMax: return &RuleParams::max;
+    case RuleValue::kPunct: return &RuleParams::punct;
+    case RuleValue::kBlank: return nullptr;
+    case RuleValue::kMessage: return &RuleParams::message;
   }
-  return out;
+  return nullptr;
 }
 
-}  // namespace
-
 std::string BuildRuleString(RuleType type, std::string_view field, const RuleParams& p) {
-  const std::string_view blank = p.blank_ok ? "1" : "0";
-  switch (type) {
-    case RuleType::kFilledIn:
-      return Join({field, "0", p.min, p.max, blank, p.message});
-    case RuleType::kEmail:
-      return Join({field, "1", blank, p.message});
-    case RuleType::kNumberSequence:
-      return Join({field, "2", p.min, p.max, p.punct, blank, p.message});
-    case RuleType::kNumberValue:
-      return Join({field, "3", p.min, p.max, blank, p.message});
+  const RuleTypeRow& row = RuleTypeRowOf(type);
+  std::string out(field);
+  out += '^';
+  out += row.code;
+  for (const RuleTypeValue& v : row.values) {
+    out += '^';
+    if (RuleParamsText text = RuleParamsTextOf(v.value)) {
+      out += p.*text;
+    } else {
+      out += p.blank_ok ? "1" : "0";
+    }
   }
-  return {};
+  return out;
 }
 
 std::string_view RuleFieldName(std::string_view rule) { return rule.substr(0, rule.find('^')); }
 
 std::string MadeRuleDisplayText(std::string_view field, RuleType type) {
-  static constexpr std::string_view kSuffix[] = {" (filled-in)", " (email address)",
-                                                 " (number sequence)", " (number value)"};
   std::string text(field);
-  text += kSuffix[static_cast<int>(type)];
+  text += RuleTypeRowOf(type).made_suffix;
   return text;
 }
 
 std::string RestoredRuleDisplayText(std::string_view rule) {
-  static constexpr std::string_view kSuffix[] = {" (filled-in)", " (email)",
-                                                 " (number sequence)", " (number value)"};
   size_t caret = rule.find('^');
   if (caret == npos) return std::string(rule);
   std::string text(rule.substr(0, caret));
-  int type = 0;
-  if (ReadLeadingInt(rule.substr(caret + 1), &type) && type >= 0 && type <= 3) {
-    text += kSuffix[type];
+  const std::span<const RuleTypeRow> rows = RuleTypeRows();
+  int code = 0;
+  if (ReadLeadingInt(rule.substr(caret + 1), &code) && code >= 0 &&
+      static_cast<size_t>(code) < rows.size()) {
+    text += rows[code].restored_suffix;
   }
   return text;
 }

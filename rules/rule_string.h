@@ -1,4 +1,6 @@
-// Rule strings: one validation rule as one line of "^"-separated fields.
+// Rule strings: one validation rule as one line of "^"-separated fields,
+// NAME^CODE and then the values of the type in the order of its row in
+// rules/rule_type.h:
 //
 //   filled-in       NAME^0^MIN^MAX^BLANK^MESSAGE
 //   e-mail          NAME^1^BLANK^MESSAGE
@@ -12,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-namespace skelvane {
+#include "rules/rule_type.h"
 
-enum class RuleType { kFilledIn = 0, kEmail = 1, kNumberSequence = 2, kNumberValue = 3 };
+namespace skelvane {
 
 struct RuleParams {
   std::string min;
@@ -23,6 +25,11 @@ struct RuleParams {
   bool blank_ok = false;
   std::string message;
 };
+
+// The member that keeps the text of `value`; none for kBlank, which is
+// blank_ok. Page 2 fills params and takes presets through it.
+using RuleParamsText = std::string RuleParams::*;
+[[nodiscard]] RuleParamsText RuleParamsTextOf(RuleValue value);
 
 [[nodiscard]] std::string BuildRuleString(RuleType type, std::string_view field,
                                           const RuleParams& params);

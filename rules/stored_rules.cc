@@ -4,6 +4,11 @@
 #include "rules/rule_string.h"
 
 namespace skelvane {
+namespace {
+
+constexpr std::string_view kLineBreak = "a line break";
+
+}  // namespace
 
 std::string WriteStoredRules(const std::vector<std::string>& rules) {
   std::string out = "/*\r\n";
@@ -32,23 +37,27 @@ void RestoreRules(std::string_view page, RuleList* list) {
   }
 }
 
-std::optional<std::string> WhyRuleCannotBeStored(std::string_view rule) {
-  std::string_view what;
-  if (rule.find('\r') != npos || rule.find('\n') != npos) {
-    what = "a line break";
-  } else {
-    for (std::string_view bad : {":;", "*/", "</", "<!"}) {
-      if (rule.find(bad) != npos) {
-        what = bad;
-        break;
-      }
-    }
-    if (what.empty() && FindNoCase(rule, "<script") != npos) what = "<script";
+std::optional<std::string_view> UncarriableText(std::string_view text, bool refuse_caret) {
+  if (text.find('\r') != npos || text.find('\n') != npos) return kLineBreak;
+  if (refuse_caret && text.find('^') != npos) return "^";
+  for (std::string_view bad : {":;", "*/", "</", "<!"}) {
+    if (text.find(bad) != npos) return bad;
   }
-  if (what.empty()) return std::nullopt;
-  std::string quoted = what == "a line break" ? std::string(what) : "\"" + std::string(what) + "\"";
+  if (FindNoCase(text, "<script") != npos) return "<script";
+  return std::nullopt;
+}
+
+std::string QuotedUncarriable(std::string_view what) {
+  if (what == kLineBreak) return std::string(what);
+  return "\"" + std::string(what) + "\"";
+}
+
+std::optional<std::string> WhyRuleCannotBeStored(std::string_view rule) {
+  std::optional<std::string_view> what = UncarriableText(rule, false);
+  if (!what) return std::nullopt;
   return "The validation rule for field \"" + std::string(RuleFieldName(rule)) + "\" contains " +
-         quoted + ", which Skelvane cannot store in the page. Please change the rule.";
+         QuotedUncarriable(*what) +
+         ", which Skelvane cannot store in the page. Please change the rule.";
 }
 
 }  // namespace skelvane

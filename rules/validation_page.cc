@@ -1,7 +1,5 @@
 #include "rules/validation_page.h"
 
-#include <array>
-
 #include "page/bytes.h"
 #include "rules/stored_rules.h"
 
@@ -21,12 +19,17 @@ bool ContainsAny(std::string_view text, std::initializer_list<std::string_view> 
   return false;
 }
 
-void SetSequence(RuleForm* form, std::string_view message, std::string_view min,
-                 std::string_view max, std::string_view punct) {
-  form->message = message;
-  form->seq_min = min;
-  form->seq_max = max;
-  form->punct = punct;
+// Digit-sequence values, indexed by Preset. blank_ok is not used: a preset
+// leaves the check box as it is.
+const RuleParams& PresetParams(Preset preset) {
+  static const RuleParams kPresets[] = {
+      {.min = "10", .max = "10", .punct = " ()-+",
+       .message = "Please enter a valid phone number with area code."},
+      {.min = "5", .max = "9", .punct = "-", .message = "Please enter a valid zip code."},
+      {.min = "6", .max = "6", .punct = "-/",
+       .message = "Please enter a date in the format dd/mm/yy."},
+  };
+  return kPresets[static_cast<size_t>(preset)];
 }
 
 // A plain decimal: what the generated script takes as a number.
@@ -42,21 +45,33 @@ bool IsPlainNumber(std::string_view s) {
   return i > frac && i == s.size();
 }
 
-// What a value may not hold so that the rule travels in the page intact.
-std::optional<std::string_view> Uncarriable(std::string_view value) {
-  if (value.find('\r') != npos || value.find('\n') != npos) return "a line break";
-  for (std::string_view bad : {"^", ":;", "*/", "</", "<!"}) {
-    if (value.find(bad) != npos) return bad;
+// The refusal for the first edit of the form's type whose text the page
+// cannot carry or the script cannot take, if any.
+std::optional<std::string> EditRefusal(const RuleForm& form) {
+  for (const RuleTypeValue& v : RuleTypeRowOf(form.type).values) {
+    if (!v.edit) continue;
+    const std::string& text = form.*v.edit;
+    const std::string label(v.edit_label);
+    if (auto bad = UncarriableText(text, true)) {
+      return "The " + label + " cannot contain " + QuotedUncarriable(*bad) +
+             ": Skelvane stores the rule in the page, where it would break the page. "
+             "Please change it.";
+    }
+    if (IsNumberValue(v.value) && !IsPlainNumber(text)) {
+      return "The " + label + " must be a number, such as 0 or 10.";
+    }
   }
-  if (FindNoCase(value, "<script") != npos) return "<script";
   return std::nullopt;
 }
 
-struct Edit {
-  std::string_view label;
-  const std::string* value;
-  bool number;
-};
+RuleParams ParamsOf(const RuleForm& form) {
+  RuleParams params;
+  params.blank_ok = form.blank_ok;
+  for (const RuleTypeValue& v : RuleTypeRowOf(form.type).values) {
+    if (v.edit) params.*RuleParamsTextOf(v.value) = form.*v.edit;
+  }
+  return params;
+}
 
 }  // namespace
 
@@ -90,14 +105,11 @@ void SuggestRule(std::string_view field_view, RuleForm* form) {
     SelectRuleType(RuleType::kEmail, &field, form);
     form->message = "Please enter a valid email address.";
   } else if (ContainsAny(name, {"zip"})) {
-    SelectRuleType(RuleType::kNumberSequence, &field, form);
-    SetSequence(form, "Please enter a valid zip code.", "5", "9", "-");
+    ApplyPreset(Preset::kZip, &field, form);
   } else if (ContainsAny(name, {"fax", "phone"})) {
-    SelectRuleType(RuleType::kNumberSequence, &field, form);
-    SetSequence(form, "Please enter a valid phone number with area code.", "10", "10", " ()-+");
+    ApplyPreset(Preset::kPhone, &field, form);
   } else if (ContainsAny(name, {"date"})) {
-    SelectRuleType(RuleType::kNumberSequence, &field, form);
-    SetSequence(form, "Please enter a date in the format dd/mm/yy.", "6", "6", "-/");
+    ApplyPreset(Preset::kDate, &field, form);
   } else if (ContainsAny(name, {"num", "quant", "qty", "age", "price"})) {
     SelectRuleType(RuleType::kNumberValue, &field, form);
     form->message = "Field \"" + field + "\" must contain a valid number.";
@@ -109,16 +121,9 @@ void SuggestRule(std::string_view field_view, RuleForm* form) {
 
 void ApplyPreset(Preset preset, const std::string* field, RuleForm* form) {
   SelectRuleType(RuleType::kNumberSequence, field, form);
-  switch (preset) {
-    case Preset::kPhone:
-      SetSequence(form, "Please enter a valid phone number with area code.", "10", "10", " ()-+");
-      break;
-    case Preset::kZip:
-      SetSequence(form, "Please enter a valid zip code.", "5", "9", "-");
-      break;
-    case Preset::kDate:
-      SetSequence(form, "Please enter a date in the format dd/mm/yy.", "6", "6", "-/");
-      break;
+  const RuleParams& values = PresetParams(preset);
+  for (const RuleTypeValue& v : RuleTypeRowOf(RuleType::kNumberSequence).values) {
+    if (v.edit) form->*v.edit = values.*RuleParamsTextOf(v.value);
   }
 }
 
@@ -132,59 +137,15 @@ AddResult AddRule(std::string_view field, const RuleForm& form, RuleList* rules)
     }
   }
   const std::string name(field);
-  if (auto bad = Uncarriable(field)) {
+  if (auto bad = UncarriableText(field, true)) {
     return {AddResult::kRefused, 0,
             "The field name \"" + name + "\" contains " + std::string(*bad) +
                 ", which Skelvane cannot store with the rule. You must edit your HTML file "
                 "and change the field name first."};
   }
+  if (auto refusal = EditRefusal(form)) return {AddResult::kRefused, 0, std::move(*refusal)};
 
-  std::vector<Edit> edits;
-  switch (form.type) {
-    case RuleType::kFilledIn:
-      edits = {{"minimum number of characters", &form.min, true},
-               {"maximum number of characters", &form.max, true}};
-      break;
-    case RuleType::kEmail:
-      break;
-    case RuleType::kNumberSequence:
-      edits = {{"minimum number of digits", &form.seq_min, true},
-               {"maximum number of digits", &form.seq_max, true},
-               {"punctuation characters", &form.punct, false}};
-      break;
-    case RuleType::kNumberValue:
-      edits = {{"minimum value", &form.num_min, true}, {"maximum value", &form.num_max, true}};
-      break;
-  }
-  edits.push_back({"error message", &form.message, false});
-  for (const Edit& edit : edits) {
-    if (auto bad = Uncarriable(*edit.value)) {
-      std::string what = *bad == "a line break" ? std::string(*bad) : "\"" + std::string(*bad) + "\"";
-      return {AddResult::kRefused, 0,
-              "The " + std::string(edit.label) + " cannot contain " + what +
-                  ": Skelvane stores the rule in the page, where it would break the page. "
-                  "Please change it."};
-    }
-    if (edit.number && !IsPlainNumber(*edit.value)) {
-      return {AddResult::kRefused, 0,
-              "The " + std::string(edit.label) + " must be a number, such as 0 or 10."};
-    }
-  }
-
-  RuleParams params;
-  params.blank_ok = form.blank_ok;
-  params.message = form.message;
-  switch (form.type) {
-    case RuleType::kFilledIn: params.min = form.min; params.max = form.max; break;
-    case RuleType::kEmail: break;
-    case RuleType::kNumberSequence:
-      params.min = form.seq_min;
-      params.max = form.seq_max;
-      params.punct = form.punct;
-      break;
-    case RuleType::kNumberValue: params.min = form.num_min; params.max = form.num_max; break;
-  }
-  std::string rule = BuildRuleString(form.type, field, params);
+  std::string rule = BuildRuleString(form.type, field, ParamsOf(form));
   std::string display = MadeRuleDisplayText(field, form.type);
   if (auto at = rules->Find(field)) {
     rules->Replace(*at, std::move(rule), std::move(display));

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "output/validation_block.h"
 #include "rules/rule_list.h"
 #include "rules/rule_string.h"
 #include "rules/stored_rules.h"
@@ -19,6 +20,33 @@ TEST(BuildRuleString, FieldOrderOfEachType) {
   EXPECT_EQ(BuildRuleString(RuleType::kNumberValue, "qty", p), "qty^3^1^0^0^Enter it.");
   RuleParams empty{"", "0", "", true, ""};
   EXPECT_EQ(BuildRuleString(RuleType::kFilledIn, "a", empty), "a^0^^0^1^");
+}
+
+// Values all different, so a value written into another's place shows.
+TEST(BuildRuleString, EachValueReachesItsScriptLine) {
+  const RuleParams p{"11", "22", "pp", true, "mm"};
+  struct Case {
+    RuleType type;
+    const char* lines;
+  } cases[] = {
+      {RuleType::kFilledIn,
+       "b=1;\r\nerrmsg=\"mm\";\r\nmin=11;\r\nmax=22;\r\n"
+       "if (! skelvane_filledin(document.f.a) ) return false ;\r\n\r\n"},
+      {RuleType::kEmail,
+       "b=1;\r\nerrmsg=\"mm\";\r\n"
+       "if (! skelvane_email(document.f.a) ) return false ;\r\n\r\n"},
+      {RuleType::kNumberSequence,
+       "b=1;\r\nerrmsg=\"mm\";\r\npunct=\"pp\";\r\nmin=11;\r\nmax=22;\r\n"
+       "if (! skelvane_numseq(document.f.a) ) return false ;\r\n\r\n"},
+      {RuleType::kNumberValue,
+       "b=1;\r\nerrmsg=\"mm\";\r\nmin=11;\r\nmax=22;\r\n"
+       "if (! skelvane_number(document.f.a) ) return false ;\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string rule = BuildRuleString(c.type, "a", p);
+    SCOPED_TRACE(rule);
+    EXPECT_EQ(RuleLines(rule, "f"), c.lines);
+  }
 }
 
 TEST(RuleDisplayText, MadeAndRestoredSuffixes) {
@@ -125,6 +153,9 @@ TEST(WhyRuleCannotBeStored, RefusesWhatBreaksTheBlockOrTheScript) {
   EXPECT_EQ(*WhyRuleCannotBeStored("zip^2^5^9^-^0^a:;b"),
             "The validation rule for field \"zip\" contains \":;\", which Skelvane cannot store "
             "in the page. Please change the rule.");
+  EXPECT_EQ(*WhyRuleCannotBeStored("a^1^0^x\ny"),
+            "The validation rule for field \"a\" contains a line break, which Skelvane cannot "
+            "store in the page. Please change the rule.");
 }
 
 }  // namespace

@@ -119,6 +119,13 @@ TEST(AddRule, Refusals) {
       {"empty maximum", "a", {.max = ""}, "maximum number of characters"},
       {"blank before number", "a", {.type = RuleType::kNumberValue, .num_min = " 5"},
        "minimum value"},
+      {"maximum value not a number", "a", {.type = RuleType::kNumberValue, .num_max = "1e5"},
+       "maximum value must be a number"},
+      {"empty minimum of digits", "a", {.type = RuleType::kNumberSequence, .seq_min = ""},
+       "minimum number of digits must be a number"},
+      {"maximum of digits not a number", "a",
+       {.type = RuleType::kNumberSequence, .seq_max = "ten"},
+       "maximum number of digits must be a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,6 +142,28 @@ TEST(AddRule, Refusals) {
   EXPECT_EQ(AddRule("my-field", RuleForm{.num_min = "-1.5"}, &rules).kind, AddResult::kAppended);
   EXPECT_EQ(AddRule("", RuleForm{}, &rules).kind, AddResult::kAppended);
   EXPECT_EQ(rules.display()[2], " (filled-in)");
+}
+
+TEST(AddRule, EachTypeTakesItsOwnEdits) {
+  const RuleForm base{.min = "1", .max = "2", .seq_min = "3", .seq_max = "4", .punct = "-",
+                      .num_min = "5", .num_max = "6", .blank_ok = true, .message = "m"};
+  struct Case {
+    RuleType type;
+    const char* rule;
+  } cases[] = {
+      {RuleType::kFilledIn, "a^0^1^2^1^m"},
+      {RuleType::kEmail, "a^1^1^m"},
+      {RuleType::kNumberSequence, "a^2^3^4^-^1^m"},
+      {RuleType::kNumberValue, "a^3^5^6^1^m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    RuleForm form = base;
+    form.type = c.type;
+    RuleList rules;
+    ASSERT_EQ(AddRule("a", form, &rules).kind, AddResult::kAppended);
+    EXPECT_EQ(rules.rules()[0], c.rule);
+  }
 }
 
 TEST(RemoveRule, SelectionAfterwards) {
