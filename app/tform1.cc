@@ -196,13 +196,17 @@ TForm1::LoadOutcome TForm1::LoadPageFile(const QString& path) {
     Message(FromUtf8(error));
     return LoadOutcome::kFileError;
   }
-  page_codec_ = CodecFor(UpToNul(bytes));
+  page_codec_ = CodecFor(bytes);
   auto choose = [this](const std::vector<std::string_view>& tag_texts, int selected) {
     QStringList texts;
     for (std::string_view t : tag_texts) texts << Decode(t, page_codec_);
     return dialog_->Choose(texts, selected);
   };
   LoadedPage loaded = LoadPage(bytes, selected_form_, choose);
+  if (loaded.unreadable) {
+    Message(FromUtf8(*loaded.unreadable));
+    return LoadOutcome::kUnreadable;
+  }
   if (loaded.forms.empty()) {
     Message(FromUtf8(kNoFormMessage));
     return LoadOutcome::kNoForm;

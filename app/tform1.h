@@ -69,7 +69,7 @@ class TForm1 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  enum class LoadOutcome { kLoaded, kNoForm, kFileError };
+  enum class LoadOutcome { kLoaded, kUnreadable, kNoForm, kFileError };
 
   // The constructor's parts: the handlers, the page-1 picture, the run mode.
   void Wire();

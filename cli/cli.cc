@@ -9,6 +9,7 @@
 #include "output/processor_account.h"
 #include "page/bytes.h"
 #include "page/form_numbering.h"
+#include "page/page_encoding.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "rules/stored_rules.h"
@@ -196,6 +197,7 @@ std::optional<Failure> Load(const Args& args, std::string* bytes, LoadedPage* lo
   auto dialog = [choice](const std::vector<std::string_view>&, int) { return choice; };
   *loaded = args.command == "build" ? LoadPageForBuild(*bytes, 1, dialog)
                                     : LoadPage(*bytes, 1, dialog);
+  if (loaded->unreadable) return Failure{1, *loaded->unreadable};
   if (loaded->forms.empty()) return Failure{1, std::string(kNoFormMessage)};
   if (static_cast<size_t>(loaded->selected_form) > loaded->forms.size()) {
     return Failure{2, "skelvane-cli: the page holds " + std::to_string(loaded->forms.size()) +
@@ -208,7 +210,8 @@ std::optional<Failure> Forms(const Args& args, CliOutput* output) {
   std::string bytes;
   std::string error;
   if (!ReadWholeFile(args.page, &bytes, &error)) return Failure{1, error};
-  const std::string_view page = UpToNul(bytes);
+  const std::string_view page = bytes;
+  if (auto unreadable = UnreadableEncodingMessage(page)) return Failure{1, *unreadable};
   const std::vector<FormTag> forms = NumberForms(page);
   if (forms.empty()) return Failure{1, std::string(kNoFormMessage)};
   for (size_t i = 0; i < forms.size(); ++i) {

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(first.error.empty());
 
-  const std::string_view text = skelvane::UpToNul(page);
+  const std::string_view text = page;
   const std::vector<skelvane::FormTag> forms = skelvane::NumberForms(text);
   Check(static_cast<size_t>(selected) <= forms.size());
   const size_t gt = forms[selected - 1].gt;

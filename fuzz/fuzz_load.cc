@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // including one past the choosable forms.
   const int choice = size == 0 ? 1 : 1 + data[0] % 4;
 
-  const std::string_view page = skelvane::UpToNul(input);
+  const std::string_view page = input;
   const std::vector<skelvane::FormTag> forms = skelvane::NumberForms(page);
   for (const skelvane::FormTag& form : forms) {
     Check(form.lt < form.gt && form.gt < page.size());

@@ -3,6 +3,7 @@
 #include "page/bytes.h"
 #include "page/field_scan.h"
 #include "page/form_numbering.h"
+#include "page/page_encoding.h"
 #include "rules/stored_rules.h"
 
 namespace skelvane {
@@ -11,9 +12,10 @@ namespace {
 
 LoadedPage Load(std::string_view page, int selected_before, const FormChooser& choose,
                 bool scan_fields) {
-  page = UpToNul(page);
   LoadedPage loaded;
   loaded.selected_form = selected_before;
+  loaded.unreadable = UnreadableEncodingMessage(page);
+  if (loaded.unreadable) return loaded;
   loaded.forms = NumberForms(page);
   const std::vector<FormTag>& forms = loaded.forms;
   if (forms.empty()) return loaded;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ inline constexpr std::string_view kNoFormMessage =
     "Skelvane cannot find a form in your HTML page. Your page must contain a <FORM> tag!";
 
 struct LoadedPage {
+  // Set for a page in an encoding Skelvane cannot read (UTF-16, UTF-32):
+  // the message to show. Nothing else is loaded then.
+  std::optional<std::string> unreadable;
   std::vector<FormTag> forms;  // in numbering order; none: the page has no form
   // The form the wizard works on. When the page has no form it keeps the
   // number selected before the load.
@@ -34,8 +38,8 @@ struct LoadedPage {
   RuleList rules;
 };
 
-// `page` is the file's bytes; it ends at its first NUL byte. The chooser
-// runs only when a form begins after form 1.
+// `page` is the file's bytes, every one of them: a NUL byte is a byte like
+// any other. The chooser runs only when a form begins after form 1.
 [[nodiscard]] LoadedPage LoadPage(std::string_view page, int selected_before,
                                   const FormChooser& choose);
 

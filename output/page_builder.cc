@@ -4,6 +4,7 @@
 #include "output/validation_block.h"
 #include "output/webbot_removal.h"
 #include "page/bytes.h"
+#include "page/page_encoding.h"
 #include "rules/stored_rules.h"
 
 namespace skelvane {
@@ -45,9 +46,12 @@ BuildResult BuildUpdatedPage(BuildRequest request) {
       return result;
     }
   }
-  const std::string_view script_template = UpToNul(request.script_template);
+  const std::string_view script_template = request.script_template;
   std::string& page = request.page;
-  page.resize(UpToNul(page).size());
+  if (auto unreadable = UnreadableEncodingMessage(page)) {
+    result.error = std::move(*unreadable);
+    return result;
+  }
 
   FormRewriteInput in;
   in.selected_form = request.selected_form;

@@ -36,9 +36,11 @@ struct BuildResult {
   std::string error;  // the message to show when not ok
 };
 
-// Both texts end at their first NUL byte. Fails, changing nothing, when a
-// rule cannot travel in the page, the selected form is not in the page, or
-// there are rules and the page has neither a head end tag nor a body tag.
+// Every byte of both texts counts, NUL bytes included. Fails, changing
+// nothing, when a rule cannot travel in the page, the page is in an
+// encoding Skelvane cannot read, the selected form is not in the page, an
+// earlier validation block holds the form's start tag, or there are rules
+// and the page has neither a head end tag nor a body tag.
 [[nodiscard]] BuildResult BuildUpdatedPage(BuildRequest request);
 
 // Removes the first "<!-- SKELVANE-BEGIN" through the ">" behind the first

@@ -48,11 +48,6 @@ size_t FindBytes(std::string_view text, std::string_view needle, size_t from) {
   return hit == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(hit) - text.data());
 }
 
-std::string_view UpToNul(std::string_view text) {
-  size_t nul = text.find('\0');
-  return nul == npos ? text : text.substr(0, nul);
-}
-
 bool ReadLeadingInt(std::string_view text, int* value) {
   size_t i = 0;
   while (i < text.size() && (IsHtmlSpace(text[i]) || text[i] == '\v')) ++i;

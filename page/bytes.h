@@ -40,8 +40,6 @@ inline constexpr size_t npos = std::string_view::npos;
 // faster than string_view::find on pages full of "<".
 [[nodiscard]] size_t FindBytes(std::string_view text, std::string_view needle, size_t from = 0);
 
-// A page or template text ends at its first NUL byte: "a<b\0c" -> "a<b".
-[[nodiscard]] std::string_view UpToNul(std::string_view text);
 
 // Reads a decimal integer the way "%d" does: leading white space, an
 // optional sign, then digits up to the first other byte. No number gives 0;

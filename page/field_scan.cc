@@ -90,7 +90,10 @@ std::vector<std::string> ScanFields(std::string_view text) {
     const FieldKind kind = KindAt(text, lt);
     if (kind == FieldKind::kNone) continue;
 
+    // A field tag is read once, whole: a "<input" inside its quoted values
+    // or server blocks is part of it, as browsers read it.
     size_t gt = ends.EndOf(lt);
+    pos = gt == npos ? text.size() : gt + 1;
     const TagSpan tag{text, lt, gt == npos ? text.size() : gt};
     if (kind == FieldKind::kInput) {
       auto type = FindAttribute(tag, kTypeSpellings, AttrForm::kWithEquals, &types, &ends);

@@ -12,7 +12,9 @@ namespace skelvane {
 // in any case. Listed are <select>, <textarea> and <input> tags (names
 // compared as prefixes, any case) with a name attribute that has a value;
 // inputs of type submit, image, reset, button, hidden, checkbox and radio
-// are left out. Comments ("<!-" to "->") are passed over as a whole.
+// are left out. Comments ("<!-" to "->") are passed over as a whole, and so
+// is each field tag, up to its end as TagEnds reads it: no byte belongs to
+// two field tags, so the names never add up to more than the form text.
 // Names compare byte for byte: "Email" and "email" are two fields.
 [[nodiscard]] std::vector<std::string> ScanFields(std::string_view form_text);
 

@@ -7,6 +7,7 @@ namespace skelvane {
 namespace {
 
 constexpr std::string_view kLineBreak = "a line break";
+constexpr std::string_view kNulByte = "a NUL byte";
 
 }  // namespace
 
@@ -39,8 +40,10 @@ void RestoreRules(std::string_view page, RuleList* list) {
 
 std::optional<std::string_view> UncarriableText(std::string_view text, bool refuse_caret) {
   if (text.find('\r') != npos || text.find('\n') != npos) return kLineBreak;
+  if (text.find('\0') != npos) return kNulByte;
   if (refuse_caret && text.find('^') != npos) return "^";
-  for (std::string_view bad : {":;", "*/", "</", "<!"}) {
+  // "<?" and "<%" would run on a server that processes the page.
+  for (std::string_view bad : {":;", "*/", "</", "<!", "<?", "<%"}) {
     if (text.find(bad) != npos) return bad;
   }
   if (FindNoCase(text, "<script") != npos) return "<script";
@@ -48,7 +51,7 @@ std::optional<std::string_view> UncarriableText(std::string_view text, bool refu
 }
 
 std::string QuotedUncarriable(std::string_view what) {
-  if (what == kLineBreak) return std::string(what);
+  if (what == kLineBreak || what == kNulByte) return std::string(what);
   return "\"" + std::string(what) + "\"";
 }
 

@@ -27,15 +27,16 @@ inline constexpr std::string_view kStoredRulesMarker = "//SKDATA:";
 void RestoreRules(std::string_view page, RuleList* list);
 
 // The first of the texts that would break the block or the page's script
-// that `text` holds, tried in this order: "a line break" (CR or LF), "^"
-// when `refuse_caret` (page 2's values, where it would split the rule),
-// ":;", "*/", "</", "<!" and "<script" in any case; nothing when it holds
-// none. "a*/b</c" -> "*/"; "1^2" -> "^" or, without refuse_caret, nothing.
+// that `text` holds, tried in this order: "a line break" (CR or LF),
+// "a NUL byte", "^" when `refuse_caret` (page 2's values, where it would
+// split the rule), ":;", "*/", "</", "<!", "<?", "<%" and "<script" in any
+// case; nothing when it holds none. "a*/b</c" -> "*/"; "1^2" -> "^" or,
+// without refuse_caret, nothing.
 [[nodiscard]] std::optional<std::string_view> UncarriableText(std::string_view text,
                                                               bool refuse_caret);
 
-// An UncarriableText as messages name it: "a line break" as it is, the
-// others in double quotes ("\":;\"").
+// An UncarriableText as messages name it: "a line break" and "a NUL byte"
+// as they are, the others in double quotes ("\":;\"").
 [[nodiscard]] std::string QuotedUncarriable(std::string_view what);
 
 // Why `rule` cannot travel in the block and keep the page's script whole

@@ -94,9 +94,32 @@ TEST(ScanFields, CommentsAndFormEnd) {
       {"closing tag ends the scan", "<form><input type=text name=a></FORM><input type=text name=b>",
        {"a"}},
       {"no closing tag runs on", "<form><input name=a><form><input name=b>", {"a", "b"}},
-      {"tag without end reads to the end",
-       "<form><input type=text name='a <input name=b>", {"b"}},
+      {"tag without end ends the scan", "<form><input type=text name='a <input name=b>", {}},
   });
+}
+
+// Each field tag is read once, to its end; what lies inside it is its own.
+TEST(ScanFields, FieldTagsAreReadWhole) {
+  RunCases({
+      {"input in a quoted value", "<form><input value=\"<input name=x>\" name=y>", {"y"}},
+      {"input in a server block", "<form><input <% <input name=x> %> name=y><input name=z>",
+       {"y", "z"}},
+      {"closing form tag in a value", "<form><input value='</form>' name=a><input name=b>",
+       {"a", "b"}},
+      {"select holding an input in its value", "<form><select title='<input name=x>' name=s>",
+       {"s"}},
+      {"next tag right after the end", "<form><input name=a><input name=b>", {"a", "b"}},
+      {"unnamed field tag still ends where it ends",
+       "<form><input type=\"a>b\"><input name=c>", {"c"}},
+  });
+}
+
+TEST(ScanFields, NamesNeverOutgrowTheForm) {
+  std::string page = "<form>";
+  for (int i = 0; i < 5000; ++i) page += "<input name=<% ";
+  size_t total = 0;
+  for (const std::string& name : ScanFields(page)) total += name.size();
+  EXPECT_LE(total, page.size());
 }
 
 TEST(ScanFields, HostileInputsFinish) {

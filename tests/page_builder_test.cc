@@ -120,19 +120,29 @@ TEST(BuildUpdatedPage, RefusalsChangeNothing) {
   EXPECT_EQ(r.error, kFormGoneMessage);
 }
 
-TEST(BuildUpdatedPage, NulEndsPageAndTemplate) {
+TEST(BuildUpdatedPage, NulBytesAreKeptInPageAndTemplate) {
+  using namespace std::string_literals;
   BuildRequest request;
-  const std::string page("<head></head><form>\0<!--webbot-->", 32);
-  const std::string tmpl("<!-- SKELVANE-BEGIN -->T\0junk", 29);
-  request.page = page;
+  request.page = "<head>\0</head><form>\0<!--webbot-->\0tail"s;
+  const std::string tmpl = "<!-- SKELVANE-BEGIN -->T\0more"s;
   request.script_template = tmpl;
   request.account_text = "12864";
   request.rules = {"a^1^0^m"};
   BuildResult r = BuildUpdatedPage(request);
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.page.find('\0'), std::string::npos);
-  EXPECT_EQ(r.page.find("junk"), std::string::npos);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.page.substr(0, 7), "<head>\0"s);
+  EXPECT_NE(r.page.find("T\0more\r\n/*"s), std::string::npos);
+  EXPECT_TRUE(r.page.ends_with(">\0\0tail"s));
   EXPECT_EQ(r.page.find("webbot"), std::string::npos);
+}
+
+TEST(BuildUpdatedPage, WideEncodingIsRefused) {
+  using namespace std::string_literals;
+  BuildResult r = Build("\xFE\xFF\0<\0h\0e\0a\0d\0>\0<form >"s, {});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error,
+            "This page is saved as UTF-16 (big-endian), which Skelvane cannot read. Please save "
+            "the page as UTF-8 and try again.");
 }
 
 TEST(BuildUpdatedPage, AccountText) {

@@ -100,9 +100,30 @@ TEST(LoadPage, NoFormLeavesEverythingEmpty) {
   EXPECT_EQ(dialog.shown, 0);
 }
 
-TEST(LoadPage, NulByteEndsThePage) {
-  const std::string html("<p>\0<form a><input name=x>", 27);
-  EXPECT_TRUE(LoadPage(html, 1, nullptr).forms.empty());
+TEST(LoadPage, NulBytesAreOrdinaryBytes) {
+  using namespace std::string_literals;
+  const std::string html =
+      "<p>\0<form a><input name=x\0y><input name=z></form>"
+      "<script>/*\r\n//SKDATA:z^1^0^\0m:;\r\n*/</script>"s;
+  const LoadedPage page = LoadPage(html, 1, nullptr);
+  EXPECT_FALSE(page.unreadable);
+  ASSERT_EQ(page.forms.size(), 1u);
+  EXPECT_EQ(page.fields, (std::vector<std::string>{"x\0y"s, "z"}));
+  EXPECT_EQ(page.rules.rules(), std::vector<std::string>{"z^1^0^\0m"s});
+}
+
+TEST(LoadPage, WideEncodingsAreRefusedBeforeAnythingIsRead) {
+  using namespace std::string_literals;
+  FakeDialog dialog;
+  const std::string utf16 = "\xFF\xFE<\0f\0o\0r\0m\0 \0>\0<form ><form ><input name=a>"s;
+  const LoadedPage page = LoadPage(utf16, 2, dialog.chooser());
+  ASSERT_TRUE(page.unreadable);
+  EXPECT_NE(page.unreadable->find("UTF-16 (little-endian)"), std::string::npos);
+  EXPECT_NE(page.unreadable->find("save the page as UTF-8"), std::string::npos);
+  EXPECT_TRUE(page.forms.empty());
+  EXPECT_TRUE(page.fields.empty());
+  EXPECT_EQ(page.selected_form, 2);
+  EXPECT_EQ(dialog.shown, 0);
 }
 
 TEST(LoadPage, RulesComeFromTheWholePage) {

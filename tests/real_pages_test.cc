@@ -38,7 +38,7 @@ TEST(RealPages, LoadListAndBuildEveryPage) {
   for (const auto& path : pages) {
     SCOPED_TRACE(path.filename().string());
     const std::string bytes = TempDir::Read(path.string());
-    const std::string_view page = UpToNul(bytes);
+    const std::string_view page = bytes;
     const std::vector<FormTag> forms = NumberForms(page);
     LoadedPage loaded = LoadPage(bytes, 1, [](const std::vector<std::string_view>& tags, int) {
       EXPECT_LE(tags.size(), 3u);

@@ -145,6 +145,12 @@ TEST(WhyRuleCannotBeStored, RefusesWhatBreaksTheBlockOrTheScript) {
       {"a^1^0^<!-- x", false},
       {"a^1^0^<SCRIPT>", false},
       {"a^1^0^a < b", true},
+      {"a^1^0^<?php echo 1 ?>", false},
+      {"a^1^0^<% =x %>", false},
+      {"a^1^0^a <? b", false},
+      {"a^1^0^100%<b", true},
+      {"a^1^0^? < %", true},
+      {std::string("a^1^0^nul\0byte", 14), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -156,6 +162,12 @@ TEST(WhyRuleCannotBeStored, RefusesWhatBreaksTheBlockOrTheScript) {
   EXPECT_EQ(*WhyRuleCannotBeStored("a^1^0^x\ny"),
             "The validation rule for field \"a\" contains a line break, which Skelvane cannot "
             "store in the page. Please change the rule.");
+  EXPECT_EQ(*WhyRuleCannotBeStored(std::string("n\0^1^0^x", 8)),
+            std::string("The validation rule for field \"n\0\" contains a NUL byte, which Skelvane "
+                        "cannot store in the page. Please change the rule.", 120));
+  EXPECT_EQ(*WhyRuleCannotBeStored("a^1^0^<%= x %>"),
+            "The validation rule for field \"a\" contains \"<%\", which Skelvane cannot store "
+            "in the page. Please change the rule.");
 }
 
 }  // namespace
