@@ -7,6 +7,7 @@
 // right behind the ">", replacing the one an earlier run left there.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,11 +32,22 @@ struct FormRewriteInput {
   bool embedded = false;
 };
 
+struct RewrittenTag {
+  std::string form_name;
+  size_t begin = 0;  // the tag's "<" in the rewritten page
+  size_t end = 0;    // just behind its ">"
+};
+
 // Rewrites the selected form's tag in place; `forms` are NumberForms of
-// this very text. Returns false, leaving the page as it was, when the
+// this very text. Returns nothing, leaving the page as it was, when the
 // selected form is not among them.
-[[nodiscard]] bool RewriteFormTag(std::string* page, const std::vector<FormTag>& forms,
-                                  const FormRewriteInput& in, std::string* form_name);
+//
+// An attribute whose value went missing in front of an appended text
+// ("<form class= action=x>" once action is removed) gets an empty value
+// (class="") so that the appended text stays an attribute of its own.
+[[nodiscard]] std::optional<RewrittenTag> RewriteFormTag(std::string* page,
+                                                         const std::vector<FormTag>& forms,
+                                                         const FormRewriteInput& in);
 
 // Removes the first attribute of `tag_text` spelt as one of `spellings`
 // (tried in order) together with its value, leaving one blank. An attribute
@@ -43,7 +55,9 @@ struct FormRewriteInput {
 void RemoveAttribute(std::string* tag_text, std::span<const std::string_view> spellings);
 
 // The form's name as the validation script addresses it; a tag without a
-// usable name gets kDefaultNameText appended and is called "form1".
+// usable name gets kDefaultNameText appended and is called "form1". An
+// empty name (name="") is removed first: browsers keep the first of two
+// same-named attributes, so the appended name would not count.
 [[nodiscard]] std::string TakeFormName(std::string* tag_text);
 
 [[nodiscard]] std::string HiddenAccountField(int account_id, int form_number);

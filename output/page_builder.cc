@@ -28,14 +28,14 @@ bool InsertBlock(std::string* page, std::string_view block) {
 
 }  // namespace
 
-void RemoveEarlierBlock(std::string* page) {
-  size_t begin = FindBytes(*page, kBlockBeginMarker);
-  if (begin == npos) return;
-  size_t end = FindBytes(*page, kBlockEndMarker, begin);
-  if (end == npos) return;
-  size_t gt = page->find('>', end);
-  if (gt == npos) return;
-  page->erase(begin, gt + 1 - begin);
+std::optional<ByteRange> EarlierBlock(std::string_view page) {
+  size_t begin = FindBytes(page, kBlockBeginMarker);
+  if (begin == npos) return std::nullopt;
+  size_t end = FindBytes(page, kBlockEndMarker, begin);
+  if (end == npos) return std::nullopt;
+  size_t gt = page.find('>', end);
+  if (gt == npos) return std::nullopt;
+  return ByteRange{begin, gt + 1};
 }
 
 BuildResult BuildUpdatedPage(BuildRequest request) {
@@ -61,16 +61,23 @@ BuildResult BuildUpdatedPage(BuildRequest request) {
   in.embedded = request.embedded;
   std::vector<FormTag> numbered;
   if (!request.forms) numbered = NumberForms(page);
-  std::string form_name;
-  if (!RewriteFormTag(&page, request.forms ? *request.forms : numbered, in, &form_name)) {
+  const std::optional<RewrittenTag> tag =
+      RewriteFormTag(&page, request.forms ? *request.forms : numbered, in);
+  if (!tag) {
     result.error = kFormGoneMessage;
     return result;
   }
 
-  RemoveEarlierBlock(&page);
+  if (const std::optional<ByteRange> block = EarlierBlock(page)) {
+    if (block->begin < tag->end && tag->begin < block->end) {
+      result.error = kBlockHoldsFormMessage;
+      return result;
+    }
+    page.erase(block->begin, block->end - block->begin);
+  }
   page = RemoveWebbotComments(std::move(page));
   if (!request.rules.empty() &&
-      !InsertBlock(&page, ValidationBlock(script_template, request.rules, form_name))) {
+      !InsertBlock(&page, ValidationBlock(script_template, request.rules, tag->form_name))) {
     result.error = kMissingHeadMessage;
     return result;
   }

@@ -2,6 +2,7 @@
 // the validation block, byte for byte as page 3 shows it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,11 @@ inline constexpr std::string_view kMissingHeadMessage =
 inline constexpr std::string_view kFormGoneMessage =
     "Skelvane cannot find the selected form in your HTML page. The page may have changed "
     "since it was loaded: please select it again.";
+inline constexpr std::string_view kBlockHoldsFormMessage =
+    "Skelvane cannot update this page: the validation block of an earlier run (from "
+    "\"<!-- SKELVANE-BEGIN\" to \"<!-- SKELVANE-END\") holds the selected form's start tag, so "
+    "removing the block would remove the form. Please repair or remove that block in your "
+    "HTML page and try again.";
 inline constexpr std::string_view kInsertedHead = "<head>  </head>";
 
 struct BuildRequest {
@@ -43,8 +49,14 @@ struct BuildResult {
 // and the page has neither a head end tag nor a body tag.
 [[nodiscard]] BuildResult BuildUpdatedPage(BuildRequest request);
 
-// Removes the first "<!-- SKELVANE-BEGIN" through the ">" behind the first
+struct ByteRange {
+  size_t begin = 0;
+  size_t end = 0;  // just behind the last byte
+};
+
+// The validation block of an earlier run, which the build removes: the
+// first "<!-- SKELVANE-BEGIN" through the ">" behind the first
 // "<!-- SKELVANE-END" after it; nothing when either is missing.
-void RemoveEarlierBlock(std::string* page);
+[[nodiscard]] std::optional<ByteRange> EarlierBlock(std::string_view page);
 
 }  // namespace skelvane

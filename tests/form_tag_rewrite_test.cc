@@ -11,6 +11,7 @@ namespace {
 
 const std::string kAction(kProcessorActionText);
 const std::string kHook(kSubmitHookText);
+const std::string kDefault(kDefaultNameText);
 
 struct FormRewrite {
   bool found = false;
@@ -22,9 +23,17 @@ FormRewrite Rewrite(std::string_view page, bool rules, int account = 12864, int 
                     bool embedded = false, int form_number = 2) {
   FormRewrite out;
   out.page = std::string(page);
-  out.found = RewriteFormTag(&out.page, NumberForms(page),
-                             {selected, account, form_number, rules, embedded}, &out.form_name);
-  if (!out.found) out.page.clear();
+  std::optional<RewrittenTag> tag =
+      RewriteFormTag(&out.page, NumberForms(page), {selected, account, form_number, rules, embedded});
+  out.found = tag.has_value();
+  if (!out.found) {
+    out.page.clear();
+    return out;
+  }
+  out.form_name = tag->form_name;
+  // The range names the rewritten tag, ">" included.
+  EXPECT_EQ(out.page.substr(tag->begin, 5), std::string(page.substr(tag->begin, 5)));
+  EXPECT_EQ(out.page[tag->end - 1], '>');
   return out;
 }
 
@@ -68,8 +77,21 @@ TEST(RewriteFormTag, TagEdits) {
        "order"},
       {"unquoted name", "<form name=order method=post>", false,
        "<form name=order method=post " + kAction + ">", "order"},
-      {"empty name gives the default", "<form name=\"\">", false,
-       "<form name=\"\" " + kAction + " name=\"form1\" >", "form1"},
+      {"empty name goes, the default comes", "<form name=\"\">", false,
+       "<form   " + kAction + " name=\"form1\" >", "form1"},
+      {"empty single-quoted name goes", "<form name='' method=post>", false,
+       "<form   method=post " + kAction + " name=\"form1\" >", "form1"},
+      {"value gone missing before the action", "<form class= action=x>", false,
+       "<form class=\"\"   " + kAction + " name=\"form1\" >", "form1"},
+      {"white space of any kind before the appended texts",
+       "<form name=f title=\t\r\n onsubmit=\"v()\">", true,
+       "<form name=f title=\"\"\t\r\n   " + kAction + kHook + ">", "f"},
+      {"a value read across white space is left as browsers read it",
+       "<form title= name=f>", false, "<form title= name=f " + kAction + ">", "f"},
+      {"name made empty just now", "<form name= action=x>", false,
+       "<form     " + kAction + " name=\"form1\" >", "form1"},
+      {"a value ending in = stays", "<form title=\"a=\" action=x>", false,
+       "<form title=\"a=\"   " + kAction + " name=\"form1\" >", "form1"},
       {"name inside a value is no name", "<form title=\"name=x\">", false,
        "<form title=\"name=x\" " + kAction + " name=\"form1\" >", "form1"},
       {"action inside a value stays", "<form title=\"the action here\" action=a.cgi>", false,
@@ -98,6 +120,26 @@ TEST(RewriteFormTag, TagEdits) {
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.page.substr(0, r.page.find('>', r.page.find("process.cgi")) + 1), c.tag);
     EXPECT_EQ(r.form_name, c.form_name);
+  }
+}
+
+TEST(TakeFormName, DefaultNameStaysAnAttribute) {
+  struct Case {
+    const char* name;
+    std::string tag;
+    std::string after;
+    std::string form_name;
+  } cases[] = {
+      {"value gone missing before it", "<form class= ", "<form class=\"\" " + kDefault, "form1"},
+      {"empty name removed", "<form name=\"\" id=a ", "<form   id=a " + kDefault, "form1"},
+      {"unclosed name stays", "<form name=\"x ", "<form name=\"x " + kDefault, "form1"},
+      {"name kept", "<form name=x ", "<form name=x ", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string tag = c.tag;
+    EXPECT_EQ(TakeFormName(&tag), c.form_name);
+    EXPECT_EQ(tag, c.after);
   }
 }
 

@@ -136,6 +136,40 @@ TEST(BuildUpdatedPage, NulBytesAreKeptInPageAndTemplate) {
   EXPECT_EQ(r.page.find("webbot"), std::string::npos);
 }
 
+TEST(BuildUpdatedPage, EarlierBlockHoldingTheFormStopsTheBuild) {
+  const std::string begin = "<!-- SKELVANE-BEGIN -->";
+  const std::string end = "<!-- SKELVANE-END -->";
+  struct Case {
+    const char* name;
+    std::string page;
+    bool ok;
+  } cases[] = {
+      {"form inside the block",
+       "<head>" + begin + "<form name=f><input name=a></form>" + end + "</head>", false},
+      {"block begins inside the tag",
+       "<head></head><form title=\"" + begin + "\"><input name=a></form>" + end, false},
+      {"block ends inside the tag",
+       "<head>" + begin + "</head><form title=\"" + end + "\"><input name=a></form>", false},
+      {"block ends right before the tag",
+       "<head>" + begin + "x" + end + "</head><form name=f><input name=a></form>", true},
+      {"block after the form", "<head></head><form name=f></form>" + begin + "x" + end, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool rules : {false, true}) {
+      BuildResult r = Build(c.page, rules ? std::vector<std::string>{"a^1^0^m"}
+                                          : std::vector<std::string>{});
+      EXPECT_EQ(r.ok, c.ok) << r.error;
+      if (c.ok) {
+        EXPECT_EQ(r.page.find("x" + end), std::string::npos);
+      } else {
+        EXPECT_EQ(r.error, kBlockHoldsFormMessage);
+        EXPECT_EQ(r.page, "");
+      }
+    }
+  }
+}
+
 TEST(BuildUpdatedPage, WideEncodingIsRefused) {
   using namespace std::string_literals;
   BuildResult r = Build("\xFE\xFF\0<\0h\0e\0a\0d\0>\0<form >"s, {});
