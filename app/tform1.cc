@@ -191,9 +191,9 @@ TForm1::LoadOutcome TForm1::LoadPageFile(const QString& path) {
   ShowRules();
 
   std::string bytes;
-  std::string error;
+  FileError error;
   if (!ReadWholeFile(ToUtf8(path), &bytes, &error)) {
-    Message(FromUtf8(error));
+    Message(FromUtf8(DialogText(error)));
     return LoadOutcome::kFileError;
   }
   page_codec_ = CodecFor(bytes);
@@ -239,9 +239,9 @@ void TForm1::ButtonNextClick() {
         Label30Click();
         return;
       }
-      std::string error;
+      FileError error;
       if (!WriteProfileString(kSettingsFile, kSettingsSection, kAccountIdKey, id, &error)) {
-        Message(FromUtf8(error));
+        Message(FromUtf8(DialogText(error)));
       }
     }
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
@@ -272,13 +272,13 @@ void TForm1::CompleteEmbedded() {
                   .arg(FromUtf8(start_.embedded_path)));
       return;
     }
-    std::string error;
+    FileError error;
     if (!WriteFileAtomically(start_.embedded_path, ResultBytes(), &error)) {
-      Message(FromUtf8(error));
+      Message(FromUtf8(DialogText(error)));
       return;
     }
     if (!WriteProfileString(kEditorSettingsFile, kSettingsSection, kCompletionKey, "1", &error)) {
-      Message(FromUtf8(error));
+      Message(FromUtf8(DialogText(error)));
     }
     Message(QStringLiteral("Validation code has been added to your form."));
   }
@@ -403,8 +403,14 @@ BuildOutcome::Kind TForm1::TabSheet5Show() {
   choices.rules = rules_.rules();
   BuildOutcome outcome = BuildFromFiles(TemplatePath(start_.program_folder),
                                         ToUtf8(ui_->FormEdit->text()), std::move(choices));
-  if (outcome.kind != BuildOutcome::kBuilt) {
-    Message(FromUtf8(outcome.message));
+  // No result of an earlier build may stand in for this one.
+  const bool built = outcome.kind == BuildOutcome::kBuilt;
+  ui_->Button3->setEnabled(built);
+  ui_->Button4->setEnabled(built);
+  if (!built) {
+    result_.clear();
+    ui_->RichEdit1->clear();
+    Message(FromUtf8(DialogText({outcome.message, outcome.reason})));
     return outcome.kind;
   }
   result_ = std::move(outcome.page);
@@ -428,9 +434,9 @@ void TForm1::Button3Click() {
 void TForm1::Button4Click() {
   std::optional<QString> file = desktop_.files->SavePage(this);
   if (!file) return;
-  std::string error;
+  FileError error;
   if (!WriteFileAtomically(ToUtf8(*file), ResultBytes(), &error)) {
-    Message(FromUtf8(error));
+    Message(FromUtf8(DialogText(error)));
     return;
   }
   Message(QStringLiteral("Your HTML page has been saved to file %1. You can click the Test button "
@@ -482,7 +488,7 @@ void TForm1::Label54Click() { OpenLink(kHomeSection, kHomeAddress); }
 
 void TForm1::OpenLink(std::string_view section, std::string_view address) {
   const LinkLaunch launch = MakeLinkLaunch(start_.program_folder, section);
-  std::string error;
+  FileError error;
   // The launcher reports what goes wrong with the file; nothing to add here.
   (void)WriteProfileString(launch.link_file, section, "url", address, &error);
   desktop_.programs->Start(FromUtf8(launch.program), {FromUtf8(launch.argument)});

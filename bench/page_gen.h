@@ -23,12 +23,15 @@ enum class PageKind {
   // Field tags without ">" whose "type=" and "name=" are parts of longer
   // attribute names or stand inside quoted values, so no hit counts.
   kNearMissInputs,
+  // "<input name=<% " over and over: each tag's name value and its server
+  // block run on through all the tags behind it.
+  kServerBlockNames,
 };
 
-inline constexpr std::array<PageKind, 8> kAllKinds = {
-    PageKind::kOrdinary,     PageKind::kWebbots,      PageKind::kManyFields,
-    PageKind::kManyForms,    PageKind::kOpenComments, PageKind::kOpenInputs,
-    PageKind::kLongRulesLine, PageKind::kNearMissInputs};
+inline constexpr std::array<PageKind, 9> kAllKinds = {
+    PageKind::kOrdinary,      PageKind::kWebbots,         PageKind::kManyFields,
+    PageKind::kManyForms,     PageKind::kOpenComments,    PageKind::kOpenInputs,
+    PageKind::kLongRulesLine, PageKind::kNearMissInputs,  PageKind::kServerBlockNames};
 
 [[nodiscard]] inline std::string_view KindName(PageKind kind) {
   switch (kind) {
@@ -40,6 +43,7 @@ inline constexpr std::array<PageKind, 8> kAllKinds = {
     case PageKind::kOpenInputs: return "open_inputs";
     case PageKind::kLongRulesLine: return "long_rules_line";
     case PageKind::kNearMissInputs: return "near_miss_inputs";
+    case PageKind::kServerBlockNames: return "server_block_names";
   }
   return "unknown";
 }
@@ -230,6 +234,11 @@ inline void AppendRulePiece(std::string* out, size_t i) {
       page += kHostileHead;
       page += kHostileFormOpen;
       fill(kHostileFormTail, repeat("<input data-type=text data-name=n value=\"a name=b\" "));
+      break;
+    case PageKind::kServerBlockNames:
+      page += kHostileHead;
+      page += kHostileFormOpen;
+      fill(kHostileFormTail, repeat("<input name=<% "));
       break;
     case PageKind::kLongRulesLine: {
       constexpr std::string_view kScriptOpen =

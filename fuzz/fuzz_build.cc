@@ -21,6 +21,7 @@
 #include "output/validation_block.h"
 #include "page/bytes.h"
 #include "page/form_numbering.h"
+#include "page/page_encoding.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (!first.ok) {
     Check(first.error == skelvane::kFormGoneMessage ||
+          first.error == skelvane::kBlockHoldsFormMessage ||
+          first.error == skelvane::UnreadableEncodingMessage(page) ||
           (rules_present && first.error == skelvane::kMissingHeadMessage));
     return 0;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "job/page_loader.h"
+#include "output/page_builder.h"
 #include "output/form_tag_rewrite.h"
 #include "temp_dir.h"
 
@@ -84,7 +85,8 @@ TEST_F(CliTest, PageProblemsExitOne) {
   }
   CliRun missing = Cli({"fields", dir_.Path("gone.htm")});
   EXPECT_EQ(missing.code, 1);
-  EXPECT_EQ(missing.err, "Cannot open file " + dir_.Path("gone.htm") + "\n");
+  EXPECT_EQ(missing.err,
+            "Cannot open file " + dir_.Path("gone.htm") + ": No such file or directory\n");
 
   std::string headless = dir_.Write("headless.htm", "<form><input name=a></form>");
   CliRun no_head = Cli({"build", headless, "--account", "12864", "--form-number", "1", "--template",
@@ -94,7 +96,8 @@ TEST_F(CliTest, PageProblemsExitOne) {
 
   CliRun no_template = Build({"--template", dir_.Path("nope.txt")});
   EXPECT_EQ(no_template.code, 1);
-  EXPECT_EQ(no_template.err, "Cannot open file " + dir_.Path("nope.txt") + "\n");
+  EXPECT_EQ(no_template.err,
+            "Cannot open file " + dir_.Path("nope.txt") + ": No such file or directory\n");
 }
 
 TEST_F(CliTest, BuildUsesStoredRulesUnlessToldOtherwise) {
@@ -147,6 +150,58 @@ TEST_F(CliTest, BuildRefusals) {
   EXPECT_NE(Cli({"fields"}).err.find("Usage: skelvane-cli"), std::string::npos);
 }
 
+// Pages the engine cannot work on: every command says why, exit 1, and
+// nothing is written.
+TEST_F(CliTest, PagesThatCannotBeProcessed) {
+  using namespace std::string_literals;
+  std::string wide = "\xFF\xFE"s;
+  for (char c : kTwoForms) wide += std::string(1, c) + '\0';
+  const std::string begin = "<!-- SKELVANE-BEGIN -->", end = "<!-- SKELVANE-END -->";
+  struct Case {
+    const char* name;
+    std::string page;
+    std::vector<std::string> commands;
+    std::string says;
+  } cases[] = {
+      {"UTF-16", wide, {"forms", "fields", "rules", "build"}, "saved as UTF-16 (little-endian)"},
+      {"form inside an earlier block",
+       "<head>" + begin + "<form name=a><input name=x></form>" + end + "</head>", {"build"},
+       std::string(kBlockHoldsFormMessage)},
+  };
+  const std::string out = dir_.Path("out.htm");
+  for (const Case& c : cases) {
+    for (const std::string& command : c.commands) {
+      SCOPED_TRACE(std::string(c.name) + ", " + command);
+      const std::string page = dir_.Write("bad.htm", c.page);
+      dir_.Write("out.htm", "previous result");
+      std::vector<std::string> args = {command, page};
+      if (command == "build") {
+        args.insert(args.end(), {"--account", "12864", "--form-number", "1", "--template",
+                                 template_, "-o", out});
+      }
+      CliRun r = Cli(args);
+      EXPECT_EQ(r.code, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+      EXPECT_EQ(TempDir::Read(out), "previous result");
+    }
+  }
+}
+
+TEST_F(CliTest, NulBytesGoThroughWhole) {
+  using namespace std::string_literals;
+  const std::string page = dir_.Write(
+      "nul.htm", "<html><head>\0</head><body><form name=a><input name=\"x\0y\"></form>\0end"s);
+  CliRun fields = Cli({"fields", page});
+  ASSERT_EQ(fields.code, 0) << fields.err;
+  EXPECT_EQ(fields.out, "x\0y\n"s);
+  CliRun nul = Cli({"build", page, "--account", "12864", "--form-number", "1", "--template",
+                    template_, "--no-rules"});
+  ASSERT_EQ(nul.code, 0) << nul.err;
+  EXPECT_TRUE(nul.out.starts_with("<html><head>\0</head>"s));
+  EXPECT_TRUE(nul.out.ends_with("</form>\0end"s));
+}
+
 TEST_F(CliTest, EmbeddedTakesTheAccountAsItStands) {
   CliRun empty = Build({"--embedded", "--account", ""});
   ASSERT_EQ(empty.code, 0) << empty.err;
@@ -173,7 +228,8 @@ TEST_F(CliTest, OutputFileIsReplacedWholeOrNotAtAll) {
 
   CliRun unwritable = Build({"-o", dir_.Path("no/such/dir.htm")});
   EXPECT_EQ(unwritable.code, 1);
-  EXPECT_EQ(unwritable.err, "Cannot create file " + dir_.Path("no/such/dir.htm") + "\n");
+  EXPECT_EQ(unwritable.err,
+            "Cannot create file " + dir_.Path("no/such/dir.htm") + ": No such file or directory\n");
 }
 
 // Points the profile folder elsewhere for as long as it lives.

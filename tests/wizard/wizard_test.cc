@@ -354,6 +354,50 @@ class WizardTest : public QObject {
     if (!accepted) QVERIFY(ini.contains("sk_id=12864\n"));
   }
 
+  void FailedBuildLeavesPage3Empty() {
+    const QByteArray html = "<head></head><form><input name=a></form>";
+    const QString page = Page("p.htm", html);
+    Start();
+    PickPage(page);
+    Click(ui()->ButtonNext);
+    Click(ui()->ButtonNext);
+    QVERIFY(ui()->RichEdit1->toPlainText().contains("process.cgi"));
+    QVERIFY(ui()->Button3->isEnabled() && ui()->Button4->isEnabled());
+
+    // The page vanishes between two builds: nothing of the first may be saved.
+    Click(ui()->ButtonBack);
+    QVERIFY(QFile::remove(page));
+    messages_.shown.clear();
+    Click(ui()->ButtonNext);
+    QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet5);
+    QVERIFY(messages_.shown.value(0).startsWith("Cannot open file " + page));
+    QCOMPARE(ui()->RichEdit1->toPlainText(), QString());
+    QVERIFY(!ui()->Button3->isEnabled());
+    QVERIFY(!ui()->Button4->isEnabled());
+    files_.to_save << pages_->filePath("never.htm");
+    Click(ui()->Button4);
+    QVERIFY(!QFile::exists(pages_->filePath("never.htm")));
+
+    // A build that succeeds again brings the result and the buttons back.
+    WriteFile(page, html);
+    Click(ui()->ButtonBack);
+    Click(ui()->ButtonNext);
+    QVERIFY(ui()->RichEdit1->toPlainText().contains("process.cgi"));
+    QVERIFY(ui()->Button3->isEnabled() && ui()->Button4->isEnabled());
+  }
+
+  void WidePageIsRefusedWithItsEncoding() {
+    Start();
+    QByteArray utf16("\xFF\xFE", 2);
+    for (char c : QByteArray("<form><input name=a></form>")) utf16 += QByteArray(1, c) + '\0';
+    PickPage(Page("wide.htm", utf16));
+    QCOMPARE(messages_.shown.size(), 1);
+    QVERIFY(messages_.shown[0].contains("UTF-16 (little-endian)"));
+    QVERIFY(messages_.shown[0].contains("save the page as UTF-8"));
+    QCOMPARE(ui()->ListBoxInputs->count(), 0);
+    QCOMPARE(ui()->ComboBox1->count(), 0);
+  }
+
   void DialogChoosesTheForm() {
     const QString two = Page("two.htm",
                              "<form a=1><input name=x></form><FORM b=2><input name=y></FORM>");
