@@ -40,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(!tags.empty() && tags.size() <= skelvane::kMaxChoosableForm);
         return choice;
       });
+  // A page in a wide encoding is refused before anything is read.
+  if (loaded.unreadable) {
+    Check(loaded.forms.empty() && loaded.fields.empty() && loaded.rules.empty());
+    return 0;
+  }
   Check(loaded.forms.size() == forms.size());
   Check(loaded.rules.rules().size() == loaded.rules.display().size());
 
