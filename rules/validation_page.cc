@@ -98,6 +98,22 @@ void SelectRuleType(RuleType type, const std::string* field, RuleForm* form) {
   if (auto message = DefaultMessage(type, field)) form->message = *message;
 }
 
+namespace {
+
+// "age" as a word of the name: at its start, after a byte that is no
+// letter, or as "Age" right after a lower-case letter ("your_age",
+// "customerAge"), but not inside "message", "page" or "language".
+bool HasAgeWord(std::string_view field) {
+  auto letter = [](char c) { return AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z'; };
+  for (size_t at = 0; (at = FindNoCase(field, "age", at)) != npos; ++at) {
+    if (at == 0 || !letter(field[at - 1])) return true;
+    if (field[at] == 'A' && field[at - 1] >= 'a' && field[at - 1] <= 'z') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void SuggestRule(std::string_view field_view, RuleForm* form) {
   const std::string field(field_view);
   const std::string name = Lower(field);
@@ -110,7 +126,7 @@ void SuggestRule(std::string_view field_view, RuleForm* form) {
     ApplyPreset(Preset::kPhone, &field, form);
   } else if (ContainsAny(name, {"date"})) {
     ApplyPreset(Preset::kDate, &field, form);
-  } else if (ContainsAny(name, {"num", "quant", "qty", "age", "price"})) {
+  } else if (ContainsAny(name, {"num", "quant", "qty", "price"}) || HasAgeWord(field)) {
     SelectRuleType(RuleType::kNumberValue, &field, form);
     form->message = "Field \"" + field + "\" must contain a valid number.";
   } else {

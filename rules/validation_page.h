@@ -35,7 +35,8 @@ struct RuleForm {
 // The name suggestion: selects the rule type (running its default message
 // when the type changes), then sets the message and, for digit sequences,
 // the digit counts and punctuation. "E-Mail" -> e-mail rule, "Zipcode" ->
-// zip values, "homepage" -> number value (it holds "age").
+// zip values, "your_age" and "customerAge" -> number value ("age" begins a
+// word), "homepage" and "message" -> filled in.
 void SuggestRule(std::string_view field, RuleForm* form);
 
 enum class Preset { kPhone, kZip, kDate };

@@ -26,8 +26,8 @@ TEST(SuggestRule, GroupsInOrder) {
        "10", "10", " ()-+"},
       {"update", RuleType::kNumberSequence, "Please enter a date in the format dd/mm/yy.", "6",
        "6", "-/"},
-      {"homepage", RuleType::kNumberValue, "Field \"homepage\" must contain a valid number.", "10",
-       "0", " ()-+"},
+      {"homepage", RuleType::kFilledIn, "Field \"homepage\" must be filled in.", "10", "0",
+       " ()-+"},
       {"Qty", RuleType::kNumberValue, "Field \"Qty\" must contain a valid number.", "10", "0",
        " ()-+"},
       {"Comments", RuleType::kFilledIn, "Field \"Comments\" must be filled in.", "10", "0",
@@ -44,6 +44,25 @@ TEST(SuggestRule, GroupsInOrder) {
     EXPECT_EQ(form.seq_max, c.seq_max);
     EXPECT_EQ(form.punct, c.punct);
     EXPECT_EQ(form.min, "3");  // never touched
+  }
+}
+
+// "age" is a number only where it begins a word of the name.
+TEST(SuggestRule, AgeOnlyAsAWord) {
+  const struct {
+    const char* field;
+    bool number;
+  } cases[] = {
+      {"age", true},       {"Age", true},        {"your_age", true},   {"customerAge", true},
+      {"age2", true},      {"AGE", true},        {"user-age", true},   {"message", false},
+      {"homepage", false}, {"language", false},  {"page", false},      {"image", false},
+      {"Message", false},  {"usage", false},     {"PAGE", false},      {"stage_name", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    RuleForm form;
+    SuggestRule(c.field, &form);
+    EXPECT_EQ(form.type == RuleType::kNumberValue, c.number);
   }
 }
 
