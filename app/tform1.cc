@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +20,8 @@
 #include "output/edited_result.h"
 #include "output/processor_account.h"
 #include "page/bytes.h"
+#include "rules/rule_type.h"
+#include "rules/stored_rules.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "ui_tform1.h"
@@ -64,7 +67,7 @@ void TForm1::Wire() {
   connect(ui_->ComboBox1, &QListWidget::itemDoubleClicked, this, &TForm1::Button1Click);
   connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-  connect(ui_->ListBox2, &QListWidget::currentRowChanged, this, &TForm1::ListBox2Click);
+  connect(ui_->ListBox2, &QListWidget::itemSelectionChanged, this, &TForm1::ListBox2Click);
   connect(ui_->RadioNonBlank, &QRadioButton::toggled, this,
           [this](bool on) { if (on) RadioClick(RuleType::kFilledIn); });
   connect(ui_->RadioEmail, &QRadioButton::toggled, this,
@@ -116,9 +119,8 @@ void TForm1::Start(const std::string& command_line) {
   ui_->EditID->setText(FromUtf8(start_.account_text));
   ui_->ComboFormNum->setCurrentIndex(0);
   if (start_.embedded) {
-    ui_->FormEdit->setText(FromUtf8(start_.embedded_path));
     // A page that cannot be read ends the program like a page without a form.
-    if (LoadPageFile(ui_->FormEdit->text()) == LoadOutcome::kLoaded) {
+    if (LoadPageFile(start_.embedded_path) == LoadOutcome::kLoaded) {
       ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
     } else {
       should_run_ = false;
@@ -179,12 +181,14 @@ void TForm1::ButtonSelectFormClick() {
   std::optional<QString> file =
       desktop_.files->OpenPage(this, FromUtf8(start_.program_folder));
   if (!file) return;
-  ui_->FormEdit->setText(*file);
-  LoadPageFile(*file);
+  LoadPageFile(QFile::encodeName(*file).toStdString());
 }
 
-TForm1::LoadOutcome TForm1::LoadPageFile(const QString& path) {
+TForm1::LoadOutcome TForm1::LoadPageFile(const std::string& path) {
   WaitCursor wait;
+  // The path's own bytes are what is read and written; the box only shows them.
+  page_path_ = path;
+  ui_->FormEdit->setText(QFile::decodeName(QByteArray::fromStdString(path)));
   ui_->ListBoxInputs->clear();
   ui_->ComboBox1->clear();
   rules_.Clear();
@@ -192,7 +196,7 @@ TForm1::LoadOutcome TForm1::LoadPageFile(const QString& path) {
 
   std::string bytes;
   FileError error;
-  if (!ReadWholeFile(ToUtf8(path), &bytes, &error)) {
+  if (!ReadWholeFile(path, &bytes, &error)) {
     Message(FromUtf8(DialogText(error)));
     return LoadOutcome::kFileError;
   }
@@ -263,9 +267,18 @@ void TForm1::ButtonBackClick() {
 
 void TForm1::CompleteEmbedded() {
   const BuildOutcome::Kind outcome = TabSheet5Show();
-  if (outcome == BuildOutcome::kFileError) return;  // shown; the user may retry
+  // A file error or a rule the page cannot carry is the user's to mend on
+  // page 2: the session stays, and Continue with it.
+  bool retry = outcome == BuildOutcome::kFileError;
+  for (const std::string& rule : rules_.rules()) {
+    retry = retry || (outcome == BuildOutcome::kRefused && WhyRuleCannotBeStored(rule));
+  }
+  if (retry) {
+    ui_->ButtonNext->setEnabled(true);
+    return;
+  }
   if (outcome == BuildOutcome::kBuilt) {
-    if (ToUtf8(ui_->FormEdit->text()) != start_.embedded_path) {
+    if (page_path_ != start_.embedded_path) {
       Message(QStringLiteral("The page now loaded is not the page your editor opened (%1), so "
                              "nothing was written. Go back and select that page to add the "
                              "validation to it.")
@@ -311,17 +324,23 @@ RuleForm TForm1::ReadRuleForm() const {
   return f;
 }
 
-void TForm1::WriteRuleForm(const RuleForm& f) {
+void TForm1::WriteRuleForm(const RuleForm& before, const RuleForm& f) {
   // The engine has applied the default message already.
   QRadioButton* radios[] = {ui_->RadioNonBlank, ui_->RadioEmail, ui_->RadioNumberSeq,
                             ui_->RadioNumber};
   for (QRadioButton* radio : radios) radio->blockSignals(true);
   radios[static_cast<int>(f.type)]->setChecked(true);
   for (QRadioButton* radio : radios) radio->blockSignals(false);
-  ui_->EditErrorMsg->setText(Decode(f.message, page_codec_));
-  ui_->EditSeqMin->setText(Decode(f.seq_min, page_codec_));
-  ui_->EditSeqMax->setText(Decode(f.seq_max, page_codec_));
-  ui_->EditPunct->setText(Decode(f.punct, page_codec_));
+  // An edit the engine left alone keeps its text: a character the page's
+  // encoding cannot hold would not survive the trip through bytes.
+  const std::pair<QLineEdit*, std::string RuleForm::*> edits[] = {
+      {ui_->EditErrorMsg, &RuleForm::message},
+      {ui_->EditSeqMin, &RuleForm::seq_min},
+      {ui_->EditSeqMax, &RuleForm::seq_max},
+      {ui_->EditPunct, &RuleForm::punct}};
+  for (const auto& [edit, member] : edits) {
+    if (before.*member != f.*member) edit->setText(Decode(f.*member, page_codec_));
+  }
 }
 
 void TForm1::ShowRules() {
@@ -344,9 +363,10 @@ void TForm1::ComboBox1Click() {
   bool any = false;
   const std::string field = SelectedField(&any);
   if (!any) return;
-  RuleForm form = ReadRuleForm();
+  const RuleForm before = ReadRuleForm();
+  RuleForm form = before;
   SuggestRule(field, &form);
-  WriteRuleForm(form);
+  WriteRuleForm(before, form);
 }
 
 void TForm1::Label11Click() { PresetClick(Preset::kPhone); }
@@ -357,14 +377,38 @@ void TForm1::PresetClick(Preset preset) {
   bool any = false;
   const std::string field = SelectedField(&any);
   RuleForm form = ReadRuleForm();
+  const RuleForm before = form;
   ApplyPreset(preset, any ? &field : nullptr, &form);
-  WriteRuleForm(form);
+  WriteRuleForm(before, form);
+}
+
+std::optional<QString> TForm1::UnencodableEdit() const {
+  const std::pair<std::string RuleForm::*, QLineEdit*> edits[] = {
+      {&RuleForm::min, ui_->EditMin},         {&RuleForm::max, ui_->EditMax},
+      {&RuleForm::seq_min, ui_->EditSeqMin},  {&RuleForm::seq_max, ui_->EditSeqMax},
+      {&RuleForm::punct, ui_->EditPunct},     {&RuleForm::num_min, ui_->EditNumMin},
+      {&RuleForm::num_max, ui_->EditNumMax},  {&RuleForm::message, ui_->EditErrorMsg}};
+  for (const RuleTypeValue& value : RuleTypeRowOf(ReadRuleForm().type).values) {
+    for (const auto& [member, line] : edits) {
+      if (member != value.edit) continue;
+      if (std::optional<QString> c = FirstUnencodable(line->text(), page_codec_)) {
+        return QStringLiteral("The %1 holds \"%2\", a character that this page's encoding "
+                              "(%3) cannot hold. Please change it.")
+            .arg(FromUtf8(value.edit_label), *c, CodecName(page_codec_));
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 void TForm1::Button1Click() {
   bool any = false;
   const std::string field = SelectedField(&any);
   if (!any) return;
+  if (std::optional<QString> refusal = UnencodableEdit()) {
+    Message(*refusal);
+    return;
+  }
   AddResult result = AddRule(field, ReadRuleForm(), &rules_);
   if (result.kind != AddResult::kRefused) {
     const int keep = ui_->ListBox2->currentRow();
@@ -376,8 +420,10 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-  const int row = ui_->ListBox2->currentRow();
-  if (row < 0) return;
+  // Only a rule the user selected goes; the current row alone is no choice.
+  const QList<QListWidgetItem*> selected = ui_->ListBox2->selectedItems();
+  if (selected.isEmpty()) return;
+  const int row = ui_->ListBox2->row(selected.first());
   std::optional<size_t> next = RemoveRule(static_cast<size_t>(row), &rules_);
   ShowRules();
   if (rules_.empty()) ui_->Button2->setEnabled(false);
@@ -386,7 +432,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::ListBox2Click() {
-  if (ui_->ListBox2->currentRow() >= 0) ui_->Button2->setEnabled(true);
+  ui_->Button2->setEnabled(!ui_->ListBox2->selectedItems().isEmpty());
 }
 
 // ---- page 3: the updated page
@@ -402,7 +448,7 @@ BuildOutcome::Kind TForm1::TabSheet5Show() {
   choices.embedded = start_.embedded;
   choices.rules = rules_.rules();
   BuildOutcome outcome = BuildFromFiles(TemplatePath(start_.program_folder),
-                                        ToUtf8(ui_->FormEdit->text()), std::move(choices));
+                                        page_path_, std::move(choices));
   // No result of an earlier build may stand in for this one.
   const bool built = outcome.kind == BuildOutcome::kBuilt;
   ui_->Button3->setEnabled(built);
@@ -420,14 +466,22 @@ BuildOutcome::Kind TForm1::TabSheet5Show() {
   return BuildOutcome::kBuilt;
 }
 
+QString TForm1::ResultText() const {
+  // toPlainText() would turn no-break spaces into blanks and U+2028 into a
+  // line end; the raw text keeps them and marks blocks with U+2029.
+  QString text = ui_->RichEdit1->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  return text;
+}
+
 std::string TForm1::ResultBytes() const {
   if (!ui_->RichEdit1->document()->isModified()) return result_;
-  return EditedResult(result_, Encode(ui_->RichEdit1->toPlainText(), result_codec_));
+  return EditedResult(result_, Encode(ResultText(), result_codec_));
 }
 
 void TForm1::Button3Click() {
   ui_->RichEdit1->selectAll();
-  QApplication::clipboard()->setText(ui_->RichEdit1->toPlainText());
+  QApplication::clipboard()->setText(ResultText());
   Message(QStringLiteral("The entire HTML page has been copied to the Windows clipboard."));
 }
 

@@ -86,7 +86,7 @@ class TForm1 : public QWidget {
 
   // The page loader: reads the page, asks for the form, fills the lists.
   // Whatever goes wrong has been shown to the user.
-  LoadOutcome LoadPageFile(const QString& path);
+  LoadOutcome LoadPageFile(const std::string& path);
   void CompleteEmbedded();
   void ShowInBrowser(const QString& target);
   void OpenLink(std::string_view section, std::string_view address);
@@ -94,7 +94,12 @@ class TForm1 : public QWidget {
   void Message(const QString& text);
   std::string SelectedField(bool* any) const;
   RuleForm ReadRuleForm() const;
-  void WriteRuleForm(const RuleForm& form);
+  // Writes the edits that `form` changed against `before`.
+  void WriteRuleForm(const RuleForm& before, const RuleForm& form);
+  // Add's refusal of a typed character the page's encoding cannot hold.
+  std::optional<QString> UnencodableEdit() const;
+  // The result box's text exactly: no-break spaces and line separators kept.
+  QString ResultText() const;
   void ShowRules();
   std::string ResultBytes() const;  // what Save writes
 
@@ -108,6 +113,7 @@ class TForm1 : public QWidget {
   int selected_form_ = 1;
   TextCodec page_codec_ = TextCodec::kUtf8;
   RuleList rules_;
+  std::string page_path_;  // the page's path as the file system spells it
   std::string result_;  // the engine's last updated page, byte for byte
   TextCodec result_codec_ = TextCodec::kUtf8;
   std::vector<std::pair<QLabel*, std::function<void()>>> clickable_;

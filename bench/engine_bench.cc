@@ -144,9 +144,9 @@ int main(int argc, char** argv) {
   }
   argc = kept;
 
-  std::string error;
+  skelvane::FileError error;
   if (!skelvane::ReadWholeFile(SKELVANE_TEMPLATE, &g_template, &error)) {
-    std::fprintf(stderr, "skelvane_bench: %s\n", error.c_str());
+    std::fprintf(stderr, "skelvane_bench: %s\n", skelvane::CommandLineText(error).c_str());
     return 1;
   }
 

@@ -49,7 +49,8 @@ constexpr std::string_view kUsage =
     "  --version    show the version\n"
     "\n"
     "Exit status: 0 done, 1 the page cannot be processed or a file cannot be\n"
-    "opened or written, 2 wrong usage or a refused argument.\n";
+    "opened or written (the message ends with the system's reason), 2 wrong\n"
+    "usage or a refused argument.\n";
 
 struct Args {
   std::string command;
@@ -191,8 +192,8 @@ std::optional<Failure> Parse(const std::vector<std::string>& argv, Args* args) {
 
 // Loads the page as the wizard does, with the dialog answered by --select.
 std::optional<Failure> Load(const Args& args, std::string* bytes, LoadedPage* loaded) {
-  std::string error;
-  if (!ReadWholeFile(args.page, bytes, &error)) return Failure{1, error};
+  FileError error;
+  if (!ReadWholeFile(args.page, bytes, &error)) return Failure{1, CommandLineText(error)};
   const int choice = args.select.value_or(1);
   auto dialog = [choice](const std::vector<std::string_view>&, int) { return choice; };
   *loaded = args.command == "build" ? LoadPageForBuild(*bytes, 1, dialog)
@@ -208,8 +209,8 @@ std::optional<Failure> Load(const Args& args, std::string* bytes, LoadedPage* lo
 
 std::optional<Failure> Forms(const Args& args, CliOutput* output) {
   std::string bytes;
-  std::string error;
-  if (!ReadWholeFile(args.page, &bytes, &error)) return Failure{1, error};
+  FileError error;
+  if (!ReadWholeFile(args.page, &bytes, &error)) return Failure{1, CommandLineText(error)};
   const std::string_view page = bytes;
   if (auto unreadable = UnreadableEncodingMessage(page)) return Failure{1, *unreadable};
   const std::vector<FormTag> forms = NumberForms(page);
@@ -270,13 +271,17 @@ std::optional<Failure> Build(const Args& args, CliOutput* output) {
       args.template_path.value_or(TemplatePath(ReadProgramFolder()));
   BuildOutcome built =
       BuildFromPage(template_path, std::move(bytes), &loaded.forms, std::move(choices));
-  if (built.kind != BuildOutcome::kBuilt) return Failure{1, built.message};
+  if (built.kind != BuildOutcome::kBuilt) {
+    return Failure{1, CommandLineText({built.message, built.reason})};
+  }
   if (!args.out_path) {
     output->out = std::move(built.page);
     return std::nullopt;
   }
-  std::string error;
-  if (!WriteFileAtomically(*args.out_path, built.page, &error)) return Failure{1, error};
+  FileError error;
+  if (!WriteFileAtomically(*args.out_path, built.page, &error)) {
+    return Failure{1, CommandLineText(error)};
+  }
   return std::nullopt;
 }
 
@@ -285,9 +290,9 @@ std::optional<Failure> SetProgramFolder(const Args& args) {
   if (args.page.empty()) return Failure{2, "skelvane-cli: set-program-folder takes a folder"};
   std::string folder = args.page;
   if (!folder.ends_with('/')) folder += '/';
-  std::string error;
+  FileError error;
   if (!WriteProfileString(kSettingsFile, kSettingsSection, kProgramFolderKey, folder, &error)) {
-    return Failure{1, error};
+    return Failure{1, CommandLineText(error)};
   }
   return std::nullopt;
 }

@@ -24,4 +24,20 @@ std::string Encode(const QString& text, TextCodec codec) {
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+std::optional<QString> FirstUnencodable(const QString& text, TextCodec codec) {
+  if (codec == TextCodec::kUtf8) return std::nullopt;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i].unicode() > 0xFF) {
+      // A character outside the BMP is a pair of UTF-16 units.
+      const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+      return text.mid(i, pair ? 2 : 1);
+    }
+  }
+  return std::nullopt;
+}
+
+QString CodecName(TextCodec codec) {
+  return codec == TextCodec::kUtf8 ? QStringLiteral("UTF-8") : QStringLiteral("Latin-1");
+}
+
 }  // namespace skelvane

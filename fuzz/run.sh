@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in build-fuzz/ and runs each one.
 #
-#   fuzz/run.sh [SECONDS [TARGET...]]     (default 30 s; targets: load build webbot rules)
+#   fuzz/run.sh [SECONDS [TARGET...]]     (default 30 s; targets: load build webbot rules profile)
 #
 # The hand-made seeds in fuzz/corpus/TARGET/ are only read; what the fuzzer
 # finds goes to build-fuzz/corpus/TARGET/. A crash or mismatch leaves its
@@ -14,7 +14,7 @@ build="$root/build-fuzz"
 seconds=${1:-30}
 shift || true
 targets=("$@")
-if [[ ${#targets[@]} -eq 0 ]]; then targets=(load build webbot rules); fi
+if [[ ${#targets[@]} -eq 0 ]]; then targets=(load build webbot rules profile); fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSKELVANE_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null || exit 1

@@ -18,8 +18,12 @@ BuildOutcome Build(const std::string& script_template, std::string page,
   request.embedded = choices.embedded;
   request.rules = std::move(choices.rules);
   BuildResult result = BuildUpdatedPage(std::move(request));
-  if (!result.ok) return {BuildOutcome::kRefused, {}, std::move(result.error)};
-  return {BuildOutcome::kBuilt, std::move(result.page), {}};
+  if (!result.ok) return {BuildOutcome::kRefused, {}, std::move(result.error), {}};
+  return {BuildOutcome::kBuilt, std::move(result.page), {}, {}};
+}
+
+BuildOutcome FileFailure(FileError error) {
+  return {BuildOutcome::kFileError, {}, std::move(error.message), std::move(error.reason)};
 }
 
 }  // namespace
@@ -28,10 +32,10 @@ BuildOutcome BuildFromFiles(const std::string& template_path, const std::string&
                             BuildChoices choices) {
   std::string script_template;
   std::string page;
-  std::string error;
+  FileError error;
   if (!ReadWholeFile(template_path, &script_template, &error) ||
       !ReadWholeFile(page_path, &page, &error)) {
-    return {BuildOutcome::kFileError, {}, std::move(error)};
+    return FileFailure(std::move(error));
   }
   return Build(script_template, std::move(page), nullptr, std::move(choices));
 }
@@ -39,9 +43,9 @@ BuildOutcome BuildFromFiles(const std::string& template_path, const std::string&
 BuildOutcome BuildFromPage(const std::string& template_path, std::string page,
                            const std::vector<FormTag>* forms, BuildChoices choices) {
   std::string script_template;
-  std::string error;
+  FileError error;
   if (!ReadWholeFile(template_path, &script_template, &error)) {
-    return {BuildOutcome::kFileError, {}, std::move(error)};
+    return FileFailure(std::move(error));
   }
   return Build(script_template, std::move(page), forms, std::move(choices));
 }

@@ -24,11 +24,13 @@ struct BuildOutcome {
   Kind kind = kRefused;
   std::string page;     // kBuilt: the updated page, byte for byte
   std::string message;  // otherwise: what to tell the user
+  std::string reason;   // kFileError: the system's reason ("Permission denied"); else empty
 };
 
 // Reads the template, then the page afresh, and builds. A file that cannot
-// be read gives kFileError and its "Cannot open file PATH"; a page the
-// builder refuses gives kRefused and the builder's message.
+// be read gives kFileError with its "Cannot open file PATH" and the reason
+// (see FileError); a page the builder refuses gives kRefused and the
+// builder's message.
 [[nodiscard]] BuildOutcome BuildFromFiles(const std::string& template_path,
                                           const std::string& page_path, BuildChoices choices);
 

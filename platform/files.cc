@@ -5,85 +5,142 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+
+#include "platform/file_attributes.h"
+#include "platform/temp_file.h"
+#include "platform/write_target.h"
 
 namespace skelvane {
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
+int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return true;
+  return 0;
+}
+
+// What open(path, O_CREAT, 0666) would give a new file.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The rename lasts only once the folder is on disk too. The new file is in
+// place by then, so a folder that cannot be synced (some file systems
+// refuse) does not turn the write into a failure.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// The file a write replaces: its status, and the file opened for its
+// extended attributes (fd -1 when the user may write but not read it).
+struct OldFile {
+  bool exists = false;
+  struct stat st {};
+  int fd = -1;
+  ~OldFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// 0 or the errno; a file that turned into something else since it was
+// resolved is refused.
+int LookAtOld(const std::string& path, OldFile* old, std::string* refusal) {
+  old->exists = true;
+  old->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if ((old->fd >= 0 ? ::fstat(old->fd, &old->st) : ::lstat(path.c_str(), &old->st)) != 0) {
+    return errno;
+  }
+  if (!S_ISREG(old->st.st_mode)) *refusal = kNotRegularFile;
+  return 0;
+}
+
+// Everything between creating the temporary file and renaming it; 0 or the
+// errno of the step that failed.
+int FillTemp(TempFile* temp, std::string_view bytes, const OldFile& old) {
+  int failure = WriteAll(temp->fd(), bytes);
+  if (failure == 0) {
+    if (old.exists) {
+      failure = CarryOverAttributes(old.fd, old.st, temp->fd());
+    } else if (::fchmod(temp->fd(), NewFileMode()) != 0) {
+      failure = errno;
+    }
+  }
+  if (failure == 0 && ::fsync(temp->fd()) != 0) failure = errno;
+  const int closed = temp->Close();
+  return failure != 0 ? failure : closed;
 }
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
+int ReadOpenFile(int fd, std::string* bytes) {
   bytes->clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    if (fd >= 0) ::close(fd);
-    *error = "Cannot open file " + path;
-    return false;
-  }
-  // Read straight into the string; a file that grows meanwhile still reads whole.
-  // Room to spare lets the page builder edit the page where it lies.
+  const size_t expected =
+      ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  // Read straight into the string; a file that grows meanwhile still reads
+  // whole. Room to spare lets the page builder edit the page where it lies.
   size_t used = 0;
-  const size_t expected = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   bytes->reserve(expected + (expected >> 6) + (1 << 16));
   bytes->resize(expected > 0 ? expected + 1 : 1 << 16);
   for (;;) {
     if (used == bytes->size()) bytes->resize(bytes->size() * 2);
-    ssize_t n = ::read(fd, bytes->data() + used, bytes->size() - used);
+    const ssize_t n = ::read(fd, bytes->data() + used, bytes->size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      ::close(fd);
+      const int error = errno;
       bytes->clear();
-      *error = "Cannot open file " + path;
-      return false;
+      return error;
     }
     if (n == 0) break;
     used += static_cast<size_t>(n);
   }
-  ::close(fd);
   bytes->resize(used);
-  return true;
+  return 0;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
-  *error = "Cannot create file " + path;
-  std::string temp = path + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  mode_t mode = 0666;
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) {
-    if (!S_ISREG(old.st_mode)) {
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return false;
-    }
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
+bool ReadWholeFile(const std::string& path, std::string* bytes, FileError* error) {
+  bytes->clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int failure = fd < 0 ? errno : ReadOpenFile(fd, bytes);
+  if (fd >= 0) ::close(fd);
+  if (failure == 0) return true;
+  *error = SystemError("Cannot open file " + path, failure);
+  return false;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileError* error) {
+  const std::string message = "Cannot create file " + path;
+  WriteTarget target;
+  std::string refusal;
+  if (!ResolveWriteTarget(path, &target, &refusal)) {
+    *error = {message, refusal};
     return false;
   }
-  error->clear();
+  OldFile old;
+  const int looked = target.exists ? LookAtOld(target.path, &old, &refusal) : 0;
+  if (looked != 0 || !refusal.empty()) {
+    *error = looked != 0 ? SystemError(message, looked) : FileError{message, refusal};
+    return false;
+  }
+  TempFile temp(target.folder);
+  int failure = temp.error();
+  if (failure == 0) failure = FillTemp(&temp, bytes, old);
+  if (failure == 0) failure = temp.RenameOver(target.path);
+  if (failure != 0) {
+    *error = SystemError(message, failure);
+    return false;
+  }
+  SyncFolder(target.folder);
+  *error = {};
   return true;
 }
 

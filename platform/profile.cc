@@ -5,9 +5,17 @@
 
 #include "page/bytes.h"
 #include "platform/files.h"
+#include "platform/profile_lock.h"
 
 namespace skelvane {
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  return text;
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -27,6 +35,7 @@ bool SameNoCase(std::string_view a, std::string_view b) {
 
 std::string ProfileString(std::string_view text, std::string_view section, std::string_view key,
                           std::string_view fallback) {
+  text = WithoutByteOrderMark(text);
   bool in_section = false;
   while (!text.empty()) {
     size_t eol = text.find('\n');
@@ -60,8 +69,18 @@ std::string ProfileFolder() {
   return std::string(home ? home : "") + "/.config/skelvane";
 }
 
-std::string SetProfileString(std::string_view text, std::string_view section,
-                             std::string_view key, std::string_view value) {
+namespace {
+
+// What ends the last line of `before` when something follows it: nothing
+// after a line end, only the LF after the CR of a cut-off CRLF.
+std::string_view LineEndAfter(std::string_view before, std::string_view eol) {
+  if (before.empty() || before.ends_with('\n')) return {};
+  return before.ends_with('\r') && eol == "\r\n" ? "\n" : eol;
+}
+
+// SetProfileString on a text without a byte-order mark.
+std::string SetInText(std::string_view text, std::string_view section, std::string_view key,
+                      std::string_view value) {
   const std::string_view eol = text.find("\r\n") != npos ? "\r\n" : "\n";
   const std::string entry = std::string(key) + "=" + std::string(value);
   std::string out;
@@ -98,14 +117,22 @@ std::string SetProfileString(std::string_view text, std::string_view section,
   if (done) return out;
   std::string rest(text.substr(pos));
   if (section_end != npos) {
-    std::string insert = entry + std::string(eol);
-    if (section_end > 0 && out[section_end - 1] != '\n') insert = std::string(eol) + insert;
-    out.insert(section_end, insert);
+    const std::string_view before = std::string_view(out).substr(0, section_end);
+    out.insert(section_end, std::string(LineEndAfter(before, eol)) + entry + std::string(eol));
     return out + rest;
   }
-  if (!out.empty() && out.back() != '\n') out += eol;
+  out += LineEndAfter(out, eol);
   out += "[" + std::string(section) + "]" + std::string(eol) + entry + std::string(eol);
   return out;
+}
+
+}  // namespace
+
+std::string SetProfileString(std::string_view text, std::string_view section,
+                             std::string_view key, std::string_view value) {
+  const std::string_view body = WithoutByteOrderMark(text);
+  return std::string(text.substr(0, text.size() - body.size())) +
+         SetInText(body, section, key, value.substr(0, value.find_first_of("\r\n")));
 }
 
 std::string ProfilePath(std::string_view file) {
@@ -116,22 +143,26 @@ std::string ProfilePath(std::string_view file) {
 std::string ReadProfileString(std::string_view file, std::string_view section,
                               std::string_view key, std::string_view fallback) {
   std::string text;
-  std::string error;
+  FileError error;
   if (!ReadWholeFile(ProfilePath(file), &text, &error)) return std::string(fallback);
   return ProfileString(text, section, key, fallback);
 }
 
 bool WriteProfileString(std::string_view file, std::string_view section, std::string_view key,
-                        std::string_view value, std::string* error) {
+                        std::string_view value, FileError* error) {
   const std::string path = ProfilePath(file);
-  std::string text;
-  std::string ignored;
-  (void)ReadWholeFile(path, &text, &ignored);  // a missing file starts empty
   if (size_t slash = path.rfind('/'); slash != npos && slash > 0) {
     std::error_code ec;
     std::filesystem::create_directories(path.substr(0, slash), ec);
   }
-  return WriteFileAtomically(path, SetProfileString(text, section, key, value), error);
+  ProfileLock lock;
+  std::string text;
+  if (!lock.Acquire(path, &text, error) ||
+      !WriteFileAtomically(path, SetProfileString(text, section, key, value), error)) {
+    return false;
+  }
+  lock.Updated();
+  return true;
 }
 
 }  // namespace skelvane

@@ -61,16 +61,23 @@ TEST(BuildJob, OutcomesSayWhatWentWrong) {
     std::string page_path;
     BuildOutcome::Kind kind;
     std::string message;
+    std::string reason;
   } cases[] = {
-      {"template missing", missing, page, BuildOutcome::kFileError, "Cannot open file " + missing},
-      {"page missing", script, missing, BuildOutcome::kFileError, "Cannot open file " + missing},
-      {"no head or body", script, headless, BuildOutcome::kRefused, std::string(kMissingHeadMessage)},
+      {"template missing", missing, page, BuildOutcome::kFileError, "Cannot open file " + missing,
+       "No such file or directory"},
+      {"page missing", script, missing, BuildOutcome::kFileError, "Cannot open file " + missing,
+       "No such file or directory"},
+      {"page is a folder", script, dir.Path(""), BuildOutcome::kFileError,
+       "Cannot open file " + dir.Path(""), "Is a directory"},
+      {"no head or body", script, headless, BuildOutcome::kRefused, std::string(kMissingHeadMessage),
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const BuildOutcome outcome = BuildFromFiles(c.template_path, c.page_path, Choices());
     EXPECT_EQ(outcome.kind, c.kind);
     EXPECT_EQ(outcome.message, c.message);
+    EXPECT_EQ(outcome.reason, c.reason);
     EXPECT_EQ(outcome.page, "");
   }
 }

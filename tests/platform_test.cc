@@ -47,19 +47,22 @@ TEST(ProfileFolder, EnvironmentOrder) {
 TEST(Files, ReadFailureNamesThePath) {
   TempDir dir;
   std::string bytes = "old";
-  std::string error;
+  FileError error;
   EXPECT_FALSE(ReadWholeFile(dir.Path("missing.htm"), &bytes, &error));
-  EXPECT_EQ(error, "Cannot open file " + dir.Path("missing.htm"));
+  EXPECT_EQ(error.message, "Cannot open file " + dir.Path("missing.htm"));
+  EXPECT_EQ(error.reason, "No such file or directory");
   EXPECT_FALSE(ReadWholeFile(dir.Path(""), &bytes, &error));  // a folder
+  EXPECT_EQ(error.reason, "Is a directory");
+  EXPECT_EQ(bytes, "");
 }
 
 TEST(Files, AtomicWriteReplacesAndKeepsPermissions) {
   TempDir dir;
   std::string path = dir.Write("page.htm", "old contents");
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-  std::string error;
+  FileError error;
   const std::string bytes("new\0bytes\r\n", 11);
-  ASSERT_TRUE(WriteFileAtomically(path, bytes, &error)) << error;
+  ASSERT_TRUE(WriteFileAtomically(path, bytes, &error)) << CommandLineText(error);
   EXPECT_EQ(TempDir::Read(path), bytes);
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -68,9 +71,10 @@ TEST(Files, AtomicWriteReplacesAndKeepsPermissions) {
 
 TEST(Files, FailedWriteLeavesTheOldFile) {
   TempDir dir;
-  std::string error;
+  FileError error;
   EXPECT_FALSE(WriteFileAtomically(dir.Path("no/such/folder.htm"), "x", &error));
-  EXPECT_EQ(error, "Cannot create file " + dir.Path("no/such/folder.htm"));
+  EXPECT_EQ(error.message, "Cannot create file " + dir.Path("no/such/folder.htm"));
+  EXPECT_EQ(error.reason, "No such file or directory");
 
   // A write cut off half-way (here by a file size limit, which binds root
   // too) must leave the old page whole and no temporary file behind.
@@ -85,6 +89,7 @@ TEST(Files, FailedWriteLeavesTheOldFile) {
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(written);
+  EXPECT_EQ(error.reason, "File too large");
   EXPECT_EQ(TempDir::Read(path), "precious");
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) {
@@ -117,6 +122,10 @@ TEST(SetProfileString, UpdatesOneKeyAndKeepsEveryOtherLine) {
       {"key in another section is not touched", "[Other]\nsk_id=1\n",
        "[Other]\nsk_id=1\n[Settings]\nsk_id=12864\n"},
       {"commented key stays", "[Settings]\n;sk_id=1\n", "[Settings]\n;sk_id=1\nsk_id=12864\n"},
+      {"cut-off CRLF at the end is completed", "[Other]\r\na=1\r",
+       "[Other]\r\na=1\r\n[Settings]\r\nsk_id=12864\r\n"},
+      {"cut-off CRLF in the section", "[Settings]\r\na=1\r",
+       "[Settings]\r\na=1\r\nsk_id=12864\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,9 +138,10 @@ TEST(SetProfileString, UpdatesOneKeyAndKeepsEveryOtherLine) {
 
 TEST(WriteProfileString, CreatesFolderAndFile) {
   TempDir dir;
-  std::string error;
+  FileError error;
   const std::string path = dir.Path("new/folder/tindral.ini");
-  ASSERT_TRUE(WriteProfileString(path, "Settings", "val_comp", "1", &error)) << error;
+  ASSERT_TRUE(WriteProfileString(path, "Settings", "val_comp", "1", &error))
+      << CommandLineText(error);
   EXPECT_EQ(TempDir::Read(path), "[Settings]\nval_comp=1\n");
   ASSERT_TRUE(WriteProfileString(path, "Settings", "val_comp", "1", &error));
   EXPECT_EQ(TempDir::Read(path), "[Settings]\nval_comp=1\n");

@@ -2,11 +2,13 @@
 // modal pieces (message boxes, file dialogs, the dialog's loop, program
 // starts) replaced by recording fakes.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -597,6 +599,110 @@ class WizardTest : public QObject {
     large->close();
   }
 
+  void RemoveTakesOnlyASelectedRule() {
+    Start();
+    PickPage(Page("r.htm", "<form><input name=a><input name=b></form>"
+                           "<script>/*\r\n//SKDATA:a^1^0^m1:;b^1^0^m2:;\r\n*/</script>"));
+    Click(ui()->ButtonNext);
+    QCOMPARE(ui()->ListBox2->count(), 2);
+    // Tabbing into the list makes a row current without selecting it.
+    ui()->ListBox2->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    ui()->Button2->setEnabled(true);
+    Click(ui()->Button2);
+    QCOMPARE(ui()->ListBox2->count(), 2);
+    // Selected, then deselected with Ctrl+click: still nothing to remove.
+    QRect r = ui()->ListBox2->visualItemRect(ui()->ListBox2->item(1));
+    QTest::mouseClick(ui()->ListBox2->viewport(), Qt::LeftButton, {}, r.center());
+    QVERIFY(ui()->Button2->isEnabled());
+    QTest::mouseClick(ui()->ListBox2->viewport(), Qt::LeftButton, Qt::ControlModifier, r.center());
+    QVERIFY(ui()->ListBox2->selectedItems().isEmpty());
+    QVERIFY(!ui()->Button2->isEnabled());
+    ui()->Button2->setEnabled(true);
+    Click(ui()->Button2);
+    QCOMPARE(window_->rules().rules().size(), 2u);
+    // A selected rule goes.
+    QTest::mouseClick(ui()->ListBox2->viewport(), Qt::LeftButton, {}, r.center());
+    Click(ui()->Button2);
+    QCOMPARE(window_->rules().rules(), std::vector<std::string>{"a^1^0^m1"});
+  }
+
+  void EditedResultIsSavedAndCopiedExactly() {
+    const QByteArray html = "<head></head><form><input name=a></form>\r\na\xc2\xa0" "b\xe2\x80\xa8" "c\r\n";
+    Start();
+    PickPage(Page("u.htm", html));
+    Click(ui()->ButtonNext);
+    Click(ui()->ButtonNext);
+    QTextCursor cursor(ui()->RichEdit1->document());
+    cursor.insertText(QStringLiteral("<!-- mine -->"));
+    QVERIFY(ui()->RichEdit1->document()->isModified());
+    const QString saved = pages_->filePath("out.htm");
+    files_.to_save << saved;
+    Click(ui()->Button4);
+    const QByteArray out = ReadFile(saved);
+    QVERIFY(out.startsWith("<!-- mine --><head>"));
+    QVERIFY2(out.endsWith("</form>\r\na\xc2\xa0" "b\xe2\x80\xa8" "c\r\n"), out.right(20).toHex().constData());
+    Click(ui()->Button3);
+    const QString copied = QApplication::clipboard()->text();
+    QVERIFY(copied.contains(QString::fromUtf8("a\xc2\xa0" "b\xe2\x80\xa8" "c\n")));
+  }
+
+  void Latin1EditsKeepWhatTheyCannotEncode() {
+    Start();
+    PickPage(Page("l.htm", "<form><input name=caf\xe9><input name=phone></form>"));
+    Click(ui()->ButtonNext);
+    SelectField("phone");
+    ui()->EditPunct->setText(QString::fromUtf8("-\xe2\x82\xac"));
+    // A suggestion that does not touch the punctuation leaves it as typed.
+    SelectField(QString::fromUtf8("caf\xc3\xa9"));
+    QCOMPARE(ui()->EditPunct->text(), QString::fromUtf8("-\xe2\x82\xac"));
+    // Add refuses it and names the character and the encoding.
+    Click(ui()->RadioNumberSeq);
+    messages_.shown.clear();
+    Click(ui()->Button1);
+    QCOMPARE(messages_.shown.size(), 1);
+    QVERIFY(messages_.shown[0].contains(QString::fromUtf8("\"\xe2\x82\xac\"")));
+    QVERIFY(messages_.shown[0].contains("punctuation characters"));
+    QVERIFY(messages_.shown[0].contains("Latin-1"));
+    QVERIFY(window_->rules().empty());
+  }
+
+  void EmbeddedRuleRefusalKeepsTheSession() {
+    const QByteArray html = "<html><head></head><body><form name=f><input name=a></form>"
+                            "<script>/*\r\n//SKDATA:a^1^0^Bad </b> entry:;\r\n*/</script></body></html>";
+    const QString page = Page("e.htm", html);
+    Start("tn-" + page);
+    Click(ui()->ButtonNext);
+    QVERIFY(window_->isVisible());
+    QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet2);
+    QVERIFY(messages_.shown.value(0).contains("cannot store in the page"));
+    QCOMPARE(ReadFile(page), html);
+    // The user changes the rule the message named, and Continue goes through.
+    ui()->ListBox2->setCurrentRow(0);
+    Click(ui()->Button2);
+    QVERIFY(window_->rules().empty());
+    Click(ui()->ButtonNext);
+    QVERIFY2(!window_->isVisible(), qPrintable(messages_.shown.join(" | ")));
+    QVERIFY(ReadFile(page).contains("process.cgi"));
+  }
+
+  void EmbeddedPathKeepsItsBytes() {
+    const std::string path = pages_->path().toStdString() + "/caf\xe9.htm";
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << "<html><head></head><body><form><input name=a></form></body></html>";
+    }
+    dialog_ = std::make_unique<TForm5>(&modal_);
+    window_ = std::make_unique<TForm1>("tn-" + path, dialog_.get(), desktop());
+    QVERIFY(window_->ShouldRun());
+    window_->show();
+    QCOMPARE(Items(ui()->ListBoxInputs), QStringList({"a"}));
+    Click(ui()->ButtonNext);
+    QCOMPARE(messages_.shown, QStringList({"Validation code has been added to your form."}));
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    QVERIFY(written.find("process.cgi") != std::string::npos);
+  }
+
   void EmbeddedRunWritesThePageBack() {
     const QByteArray html = "<html><head></head><body><form name=f><input name=email></form>"
                             "<script>/*\r\n//SKDATA:email^1^0^Bad address:;\r\n*/</script></body></html>";
@@ -613,6 +719,32 @@ class WizardTest : public QObject {
     QVERIFY(written.contains("//SKDATA:email^1^0^Bad address:;"));
     QVERIFY(written.contains("value=\"12864-1\""));
     QCOMPARE(Setting("tindral.ini", "val_comp"), QStringLiteral("1"));
+  }
+
+  // The editor may have opened the page through a link: the page it names
+  // gets the validation, and the link stays.
+  void EmbeddedRunWritesThroughALink() {
+    QVERIFY(QDir(pages_->path()).mkdir("site"));
+    const QString real = Page("site/order.htm", "<head></head><form><input name=a></form>");
+    const QString link = pages_->filePath("order-link.htm");
+    QVERIFY(QFile::link("site/order.htm", link));
+    Start("tn-" + link);
+    Click(ui()->ButtonNext);
+    QCOMPARE(messages_.shown, QStringList({"Validation code has been added to your form."}));
+    QVERIFY(ReadFile(real).contains("value=\"12864-1\""));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+  }
+
+  void SaveFailureShowsTheReasonOnALineOfItsOwn() {
+    Start();
+    PickPage(Page("p.htm", "<head></head><form><input name=a></form>"));
+    Click(ui()->ButtonNext);
+    Click(ui()->ButtonNext);
+    files_.to_save << pages_->path();
+    Click(ui()->Button4);
+    QCOMPARE(messages_.shown.last(),
+             "Cannot create file " + pages_->path() + "\n" + QString(kNotRegularFile));
+    QVERIFY(ui()->EditSave->text().isEmpty());
   }
 
   void EmbeddedRunRefusesAnotherPage() {
@@ -634,7 +766,8 @@ class WizardTest : public QObject {
     const QString missing = pages_->filePath("gone.htm");
     Start("tn-" + missing);
     QVERIFY(!window_->ShouldRun());
-    QCOMPARE(messages_.shown, QStringList({"Cannot open file " + missing}));
+    QCOMPARE(messages_.shown,
+             QStringList({"Cannot open file " + missing + "\nNo such file or directory"}));
   }
 
   void EmbeddedPageWithoutFormEndsTheProgram() {
