@@ -88,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (rules_present) Check(Contains(first.page, skelvane::kSubmitHookText));
+  if (!low_account) Check(Contains(first.page, skelvane::kProcessorActionText));
   if (!low_account && !embedded) {
     Check(Contains(first.page, ">" + skelvane::HiddenAccountField(12864, form_number)));
   }

@@ -18,12 +18,12 @@ BuildOutcome Build(const std::string& script_template, std::string page,
   request.embedded = choices.embedded;
   request.rules = std::move(choices.rules);
   BuildResult result = BuildUpdatedPage(std::move(request));
-  if (!result.ok) return {BuildOutcome::kRefused, {}, std::move(result.error), {}};
-  return {BuildOutcome::kBuilt, std::move(result.page), {}, {}};
+  if (!result.ok) return {BuildOutcome::kRefused, {}, std::move(result.error), {}, {}};
+  return {BuildOutcome::kBuilt, std::move(result.page), {}, {}, std::move(result.changes)};
 }
 
 BuildOutcome FileFailure(FileError error) {
-  return {BuildOutcome::kFileError, {}, std::move(error.message), std::move(error.reason)};
+  return {BuildOutcome::kFileError, {}, std::move(error.message), std::move(error.reason), {}};
 }
 
 }  // namespace

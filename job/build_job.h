@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "output/page_change.h"
 #include "page/form_numbering.h"
 
 namespace skelvane {
@@ -25,6 +26,7 @@ struct BuildOutcome {
   std::string page;     // kBuilt: the updated page, byte for byte
   std::string message;  // otherwise: what to tell the user
   std::string reason;   // kFileError: the system's reason ("Permission denied"); else empty
+  std::vector<PageChange> changes;  // kBuilt: what the build changed, in page order
 };
 
 // Reads the template, then the page afresh, and builds. A file that cannot

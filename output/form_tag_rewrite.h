@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/change_log.h"
 #include "output/processor_account.h"
 #include "page/form_numbering.h"
 
@@ -40,14 +41,16 @@ struct RewrittenTag {
 
 // Rewrites the selected form's tag in place; `forms` are NumberForms of
 // this very text. Returns nothing, leaving the page as it was, when the
-// selected form is not among them.
+// selected form is not among them. With a log, records the tag, the field
+// placed and the earlier field removed.
 //
 // An attribute whose value went missing in front of an appended text
 // ("<form class= action=x>" once action is removed) gets an empty value
 // (class="") so that the appended text stays an attribute of its own.
 [[nodiscard]] std::optional<RewrittenTag> RewriteFormTag(std::string* page,
                                                          const std::vector<FormTag>& forms,
-                                                         const FormRewriteInput& in);
+                                                         const FormRewriteInput& in,
+                                                         ChangeLog* log = nullptr);
 
 // Removes the first attribute of `tag_text` spelt as one of `spellings`
 // (tried in order) together with its value, leaving one blank. An attribute

@@ -1,5 +1,6 @@
 #include "output/page_builder.h"
 
+#include "output/change_log.h"
 #include "output/form_tag_rewrite.h"
 #include "output/validation_block.h"
 #include "output/webbot_removal.h"
@@ -12,17 +13,27 @@ namespace {
 
 // Where the block goes: the first "</head>", else "</HEAD>"; without one, a
 // head is inserted in front of the first "<body", else "<BODY".
-bool InsertBlock(std::string* page, std::string_view block) {
+bool InsertBlock(std::string* page, std::string_view block, ChangeLog* log) {
   size_t head_end = FindBytes(*page, "</head>");
   if (head_end == npos) head_end = FindBytes(*page, "</HEAD>");
-  if (head_end == npos) {
-    size_t body = FindBytes(*page, "<body");
-    if (body == npos) body = FindBytes(*page, "<BODY");
-    if (body == npos) return false;
-    page->insert(body, kInsertedHead);
-    head_end = body + kInsertedHead.find("</head>");
+  if (head_end != npos) {
+    const TextEdit edit{{head_end, head_end}, block.size(), ChangeKind::kValidationBlockInserted};
+    log->Apply(*page, {&edit, 1});
+    page->insert(head_end, block);
+    return true;
   }
-  page->insert(head_end, block);
+  size_t body = FindBytes(*page, "<body");
+  if (body == npos) body = FindBytes(*page, "<BODY");
+  if (body == npos) return false;
+  const size_t inside = kInsertedHead.find("</head>");
+  const TextEdit edits[] = {
+      {{body, body}, inside, ChangeKind::kHeadInserted},
+      {{body, body}, block.size(), ChangeKind::kValidationBlockInserted},
+      {{body, body}, kInsertedHead.size() - inside, ChangeKind::kHeadInserted},
+  };
+  log->Apply(*page, edits);
+  page->insert(body, kInsertedHead);
+  page->insert(body + inside, block);
   return true;
 }
 
@@ -61,8 +72,9 @@ BuildResult BuildUpdatedPage(BuildRequest request) {
   in.embedded = request.embedded;
   std::vector<FormTag> numbered;
   if (!request.forms) numbered = NumberForms(page);
+  ChangeLog log(page.size());
   const std::optional<RewrittenTag> tag =
-      RewriteFormTag(&page, request.forms ? *request.forms : numbered, in);
+      RewriteFormTag(&page, request.forms ? *request.forms : numbered, in, &log);
   if (!tag) {
     result.error = kFormGoneMessage;
     return result;
@@ -73,16 +85,18 @@ BuildResult BuildUpdatedPage(BuildRequest request) {
       result.error = kBlockHoldsFormMessage;
       return result;
     }
+    log.Remove(page, {&*block, 1}, ChangeKind::kEarlierBlockRemoved);
     page.erase(block->begin, block->end - block->begin);
   }
-  page = RemoveWebbotComments(std::move(page));
+  page = RemoveWebbotComments(std::move(page), &log);
   if (!request.rules.empty() &&
-      !InsertBlock(&page, ValidationBlock(script_template, request.rules, tag->form_name))) {
+      !InsertBlock(&page, ValidationBlock(script_template, request.rules, tag->form_name), &log)) {
     result.error = kMissingHeadMessage;
     return result;
   }
   result.ok = true;
   result.page = std::move(page);
+  result.changes = log.Changes(result.page);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/page_change.h"
 #include "page/form_numbering.h"
 
 namespace skelvane {
@@ -40,6 +41,8 @@ struct BuildResult {
   bool ok = false;
   std::string page;   // when ok
   std::string error;  // the message to show when not ok
+  // When ok: what turned the request's page into `page` (see page_change.h).
+  std::vector<PageChange> changes;
 };
 
 // Every byte of both texts counts, NUL bytes included. Fails, changing
@@ -48,11 +51,6 @@ struct BuildResult {
 // earlier validation block holds the form's start tag, or there are rules
 // and the page has neither a head end tag nor a body tag.
 [[nodiscard]] BuildResult BuildUpdatedPage(BuildRequest request);
-
-struct ByteRange {
-  size_t begin = 0;
-  size_t end = 0;  // just behind the last byte
-};
 
 // The validation block of an earlier run, which the build removes: the
 // first "<!-- SKELVANE-BEGIN" through the ">" behind the first

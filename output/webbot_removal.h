@@ -3,13 +3,22 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "output/change_log.h"
 
 namespace skelvane {
 
 // Removes every "<!--webbot" through the first "-->" after it, as if each
 // removal searched again from the start: the text around a removed comment
 // can join into a new "<!--webbot". Stops at a "<!--webbot" with no "-->"
-// after it and leaves that one, and everything behind it, in place.
-[[nodiscard]] std::string RemoveWebbotComments(std::string page);
+// after it and leaves that one, and everything behind it, in place. With a
+// log, records the removals as kWebbotCommentRemoved.
+[[nodiscard]] std::string RemoveWebbotComments(std::string page, ChangeLog* log = nullptr);
+
+// The bytes that removal takes out, sorted, apart from each other (ranges
+// that touch are one): "a<!--web<!--webbot 1-->bot 2-->b<!--webbot-->"
+// -> [1,31) and [32,45).
+[[nodiscard]] std::vector<ByteRange> WebbotCommentRanges(std::string_view page);
 
 }  // namespace skelvane

@@ -90,6 +90,8 @@ TEST(RewriteFormTag, TagEdits) {
        "<form title= name=f>", false, "<form title= name=f " + kAction + ">", "f"},
       {"name made empty just now", "<form name= action=x>", false,
        "<form     " + kAction + " name=\"form1\" >", "form1"},
+      {"removed attribute without a value keeps the action", "<form enctype=\f\f>", false,
+       "<form  " + kAction + " name=\"form1\" >", "form1"},
       {"a value ending in = stays", "<form title=\"a=\" action=x>", false,
        "<form title=\"a=\"   " + kAction + " name=\"form1\" >", "form1"},
       {"name inside a value is no name", "<form title=\"name=x\">", false,

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "change_check.h"
 #include "output/form_tag_rewrite.h"
 #include "output/validation_block.h"
 #include "test_text.h"
@@ -198,6 +200,131 @@ TEST(BuildUpdatedPage, AccountText) {
       EXPECT_NE(r.page.find(std::string("value=\"") + c.value + "\""), std::string::npos);
     }
   }
+}
+
+// A change as its texts: what it took from the page and what it wrote.
+// "TAG" stands for a rewritten form tag, "BLOCK" for the validation block.
+struct ChangeText {
+  ChangeKind kind;
+  std::string original;
+  std::string result;
+};
+
+// What an earlier run left in a page.
+const std::string kEarlierField = "<input type=\"hidden\" name=\"skelvane\" value=\"1-1\">";
+const std::string kEarlierBlock = "<!-- SKELVANE-BEGIN -->\r\nold\r\n<!-- SKELVANE-END -->";
+
+TEST(BuildUpdatedPage, ChangesAsMade) {
+  using K = ChangeKind;
+  const std::string hidden = HiddenAccountField(12864, 1);
+  struct Case {
+    const char* name;
+    std::string page;
+    bool rules;
+    bool embedded;
+    std::vector<ChangeText> changes;
+  } cases[] = {
+      {"whole page",
+       "<html><head><title>T</title></head>\r\n<body><!--webbot bot=\"x\" -->"
+       "<form name=\"order\" action=\"m.php\"><input name=email></form></body></html>",
+       true, false,
+       {{K::kValidationBlockInserted, "", "BLOCK"},
+        {K::kWebbotCommentRemoved, "<!--webbot bot=\"x\" -->", ""},
+        {K::kFormTagRewritten, "<form name=\"order\" action=\"m.php\">", "TAG"},
+        {K::kAccountFieldPlaced, "", hidden}}},
+      {"earlier account field far behind the tag",
+       "<form><p>x</p>\r\n" + kEarlierField + "<input name=a>", false, false,
+       {{K::kFormTagRewritten, "<form>", "TAG"},
+        {K::kAccountFieldPlaced, "", hidden},
+        {K::kEarlierAccountFieldRemoved, kEarlierField, ""}}},
+      {"earlier account field right behind the tag", "<form>" + kEarlierField + "x", false, false,
+       {{K::kFormTagRewritten, "<form>", "TAG"},
+        {K::kAccountFieldPlaced, "", hidden},
+        {K::kEarlierAccountFieldRemoved, kEarlierField, ""}}},
+      {"embedded run keeps the earlier field", "<form>" + kEarlierField + "x", false, true,
+       {{K::kFormTagRewritten, "<form>", "TAG"}}},
+      {"earlier block gives way to the new one", "<head>" + kEarlierBlock + "</head><form>", true,
+       false,
+       {{K::kEarlierBlockRemoved, kEarlierBlock, ""},
+        {K::kValidationBlockInserted, "", "BLOCK"},
+        {K::kFormTagRewritten, "<form>", "TAG"},
+        {K::kAccountFieldPlaced, "", hidden}}},
+      {"head inserted around the block", "<body><form>", true, false,
+       {{K::kHeadInserted, "", "<head>  "},
+        {K::kValidationBlockInserted, "", "BLOCK"},
+        {K::kHeadInserted, "", "</head>"},
+        {K::kFormTagRewritten, "<form>", "TAG"},
+        {K::kAccountFieldPlaced, "", hidden}}},
+      {"webbot comments joined by a removal are one change",
+       "<form>a<!--web<!--webbot 1-->bot 2-->b", false, false,
+       {{K::kFormTagRewritten, "<form>", "TAG"},
+        {K::kAccountFieldPlaced, "", hidden},
+        {K::kWebbotCommentRemoved, "<!--web<!--webbot 1-->bot 2-->", ""}}},
+      // The comment begins inside the tag's title and eats the account field.
+      {"webbot comment from inside the tag", "<form title=\"<!--webbot\"><input name=a>-->rest",
+       false, false,
+       {{K::kFormTagRewritten, "<form title=\"<!--webbot\">", "<form title=\""},
+        {K::kWebbotCommentRemoved, "<input name=a>-->", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildRequest request;
+    request.page = c.page;
+    request.script_template = kTemplate;
+    request.account_text = "12864";
+    request.embedded = c.embedded;
+    if (c.rules) request.rules = {"a^1^0^m"};
+    const BuildResult r = BuildUpdatedPage(request);
+    ASSERT_TRUE(r.ok) << r.error;
+    ExpectExactChanges(c.page, r.page, r.changes);
+    ASSERT_EQ(r.changes.size(), c.changes.size());
+    for (size_t i = 0; i < c.changes.size(); ++i) {
+      SCOPED_TRACE("change " + std::to_string(i));
+      const PageChange& got = r.changes[i];
+      const ChangeText& want = c.changes[i];
+      EXPECT_EQ(got.kind, want.kind);
+      EXPECT_EQ(c.page.substr(got.original.begin, got.original.end - got.original.begin),
+                want.original);
+      const std::string written = r.page.substr(got.result.begin, got.result.end - got.result.begin);
+      if (want.result == "TAG") {
+        EXPECT_TRUE(written.starts_with("<form") && written.ends_with(">") &&
+                    written.find(kProcessorActionText) != std::string::npos)
+            << written;
+      } else if (want.result == "BLOCK") {
+        EXPECT_TRUE(written.starts_with("\r\n\r\n" + kTemplate) && written.ends_with(kBlockEndText))
+            << written;
+      } else {
+        EXPECT_EQ(written, want.result);
+      }
+    }
+  }
+}
+
+TEST(BuildUpdatedPage, ChangesReplayOnAnyPage) {
+  const std::string pieces[] = {
+      "<head>", "</head>", "<body>", "<form name=f>", "<form title=\"", "\">", "<form>",
+      "<!--webbot x-->", "<!--web", "bot", "-->", "<!-- SKELVANE-BEGIN -->",
+      "<!-- SKELVANE-END -->", "<input type=\"hidden\" name=\"skelvane\" value=\"1-1\">",
+      "\r\n", "\n", "x", "<input name=a>"};
+  std::mt19937 rng(3);
+  size_t built = 0;
+  for (int round = 0; round < 3000; ++round) {
+    BuildRequest request;
+    for (size_t n = rng() % 24; n > 0; --n) request.page += pieces[rng() % std::size(pieces)];
+    request.script_template = kTemplate;
+    request.selected_form = 1 + static_cast<int>(rng() % 2);
+    request.account_text = rng() % 4 == 0 ? "5" : "12864";
+    request.embedded = rng() % 4 == 0;
+    if (rng() % 2 == 0) request.rules = {"a^1^0^m"};
+    const std::string page = request.page;
+    const BuildResult r = BuildUpdatedPage(request);
+    if (!r.ok) continue;
+    ++built;
+    SCOPED_TRACE(page);
+    ExpectExactChanges(page, r.page, r.changes);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(built, 1000u);
 }
 
 }  // namespace

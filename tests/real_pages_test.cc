@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "change_check.h"
+#include "diff_tools.h"
 #include "job/page_loader.h"
 #include "output/form_tag_rewrite.h"
 #include "output/page_builder.h"
@@ -102,6 +104,46 @@ TEST(RealPages, LoadListAndBuildEveryPage) {
     EXPECT_EQ(Count(second.page, "value=\"23456-2\""), 1u);
   }
   EXPECT_GE(with_forms, 60u);
+}
+
+// Every page built with a rule (without one when the page has no head),
+// then built again over the result: the changes replay exactly, and the
+// diff made from them is diff's own and patches the page into the result.
+TEST(RealPages, ChangesAndTheirDiffOfEveryBuild) {
+  const std::vector<std::filesystem::path> pages = RealPages();
+  ASSERT_GE(pages.size(), 72u) << "real pages missing under " << SKELVANE_REAL_PAGES;
+  const std::string script_template = TempDir::Read(SKELVANE_TEMPLATE);
+  std::vector<ChangedPage> changed;
+  for (const auto& path : pages) {
+    const std::string name = path.filename().string();
+    SCOPED_TRACE(name);
+    const std::string bytes = TempDir::Read(path.string());
+    LoadedPage loaded = LoadPage(bytes, 1, [](const std::vector<std::string_view>&, int) { return 1; });
+    if (loaded.forms.empty()) continue;
+    BuildRequest request;
+    request.script_template = script_template;
+    request.account_text = "23456";
+    request.form_number = 2;
+    request.rules = {(loaded.fields.empty() ? std::string("x") : loaded.fields[0]) +
+                     "^0^1^0^0^Please fill this in."};
+    std::string page = bytes;
+    for (const char* build : {"first build", "second build"}) {
+      SCOPED_TRACE(build);
+      request.page = page;
+      BuildResult result = BuildUpdatedPage(request);
+      if (!result.ok && result.error == kMissingHeadMessage) {
+        request.rules.clear();
+        request.page = page;
+        result = BuildUpdatedPage(request);
+      }
+      ASSERT_TRUE(result.ok) << result.error;
+      ExpectExactChanges(page, result.page, result.changes);
+      changed.push_back({name + ", " + build, page, result.page, result.changes});
+      page = result.page;
+    }
+  }
+  EXPECT_GE(changed.size(), 120u);
+  ExpectDiffsPatchBack(changed, true);
 }
 
 }  // namespace

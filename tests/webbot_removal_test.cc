@@ -4,6 +4,10 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "change_check.h"
 #include "test_text.h"
 
 namespace skelvane {
@@ -32,12 +36,44 @@ TEST(RemoveWebbotComments, Cases) {
 
 TEST(RemoveWebbotComments, AgreesWithSearchingFromTheStart) {
   std::mt19937 rng(11);
-  const std::string pieces[] = {"<!--webbot", "<!--web", "bot", "<!--", "-->", "--", ">", "x", "<"};
+  const std::string pieces[] = {"<!--webbot", "<!--web", "bot", "<!--", "-->", "--", ">", "x", "<",
+                                "\n"};
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     int n = 1 + static_cast<int>(rng() % 30);
     for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
-    ASSERT_EQ(RemoveWebbotComments(text), ReferenceWebbotRemoval(text)) << text;
+    ChangeLog log(text.size());
+    const std::string removed = RemoveWebbotComments(text, &log);
+    ASSERT_EQ(removed, ReferenceWebbotRemoval(text)) << text;
+    SCOPED_TRACE(text);
+    const std::vector<PageChange> changes = log.Changes(removed);
+    ExpectExactChanges(text, removed, changes);
+    for (size_t i = 0; i < changes.size(); ++i) {
+      EXPECT_EQ(changes[i].kind, ChangeKind::kWebbotCommentRemoved);
+      // Removals that touch are one.
+      if (i > 0) {
+        EXPECT_LT(changes[i - 1].original.end, changes[i].original.begin);
+      }
+    }
+  }
+}
+
+TEST(WebbotCommentRanges, Cases) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::vector<std::pair<size_t, size_t>> ranges;
+  } cases[] = {
+      {"joined, then one more", "a<!--web<!--webbot 1-->bot 2-->b<!--webbot-->", {{1, 31}, {32, 45}}},
+      {"back to back are one", "<!--webbot-->x<!--webbot--><!--webbot-->", {{0, 13}, {14, 40}}},
+      {"a join across two removals", "<!--w<!--webbot-->eb<!--webbot-->bot-->x", {{0, 39}}},
+      {"unclosed stays", "<!--webbot", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<size_t, size_t>> got;
+    for (const ByteRange& r : WebbotCommentRanges(c.in)) got.emplace_back(r.begin, r.end);
+    EXPECT_EQ(got, c.ranges);
   }
 }
 
