@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -6,9 +8,14 @@
 
 namespace {
 
-bool WriteAll(std::FILE* stream, const std::string& bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
-         std::fflush(stream) == 0;
+// 0, or the errno of the write that failed.
+int WriteAll(std::FILE* stream, const std::string& bytes) {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
+      std::fflush(stream) == 0) {
+    return 0;
+  }
+  return errno != 0 ? errno : EIO;
 }
 
 }  // namespace
@@ -17,9 +24,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   skelvane::CliOutput output;
   int code = skelvane::RunCli(args, &output);
-  if (!WriteAll(stdout, output.out)) {
-    std::fputs("skelvane-cli: cannot write to standard output\n", stderr);
-    return 1;
+  if (const int error_number = WriteAll(stdout, output.out)) {
+    std::fprintf(stderr, "skelvane-cli: Cannot write standard output: %s\n",
+                 std::strerror(error_number));
+    code = 1;
   }
   std::fputs(output.err.c_str(), stderr);
   return code;

@@ -11,6 +11,9 @@
 #include "job/page_loader.h"
 #include "output/page_builder.h"
 #include "output/form_tag_rewrite.h"
+#include "output/processor_account.h"
+#include "page/form_numbering.h"
+#include "cli_run.h"
 #include "temp_dir.h"
 
 namespace skelvane {
@@ -21,18 +24,6 @@ const std::string kTwoForms =
     "<script>/*\r\n//SKDATA:email^1^0^Bad address:;zip^2^5^9^-^0^Bad zip:;\r\n*/</script>\r\n"
     "<form name=\"a\" action=\"a.cgi\"><input name=email><input name=zip></form>\r\n"
     "<form name=\"b\"><textarea name=note></textarea></form>\r\n</body></html>";
-
-struct CliRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-CliRun Cli(std::vector<std::string> args) {
-  CliOutput output;
-  int code = RunCli(args, &output);
-  return {code, output.out, output.err};
-}
 
 class CliTest : public ::testing::Test {
  protected:
@@ -81,12 +72,12 @@ TEST_F(CliTest, PageProblemsExitOne) {
     SCOPED_TRACE(command);
     CliRun r = Cli({command, no_form});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, std::string(kNoFormMessage) + "\n");
+    EXPECT_EQ(r.err, "skelvane-cli: " + no_form + ": " + std::string(kNoFormMessage) + "\n");
   }
   CliRun missing = Cli({"fields", dir_.Path("gone.htm")});
   EXPECT_EQ(missing.code, 1);
-  EXPECT_EQ(missing.err,
-            "Cannot open file " + dir_.Path("gone.htm") + ": No such file or directory\n");
+  EXPECT_EQ(missing.err, "skelvane-cli: Cannot open file " + dir_.Path("gone.htm") +
+                             ": No such file or directory\n");
 
   std::string headless = dir_.Write("headless.htm", "<form><input name=a></form>");
   CliRun no_head = Cli({"build", headless, "--account", "12864", "--form-number", "1", "--template",
@@ -96,8 +87,8 @@ TEST_F(CliTest, PageProblemsExitOne) {
 
   CliRun no_template = Build({"--template", dir_.Path("nope.txt")});
   EXPECT_EQ(no_template.code, 1);
-  EXPECT_EQ(no_template.err,
-            "Cannot open file " + dir_.Path("nope.txt") + ": No such file or directory\n");
+  EXPECT_EQ(no_template.err, "skelvane-cli: Cannot open file " + dir_.Path("nope.txt") +
+                                 ": No such file or directory\n");
 }
 
 TEST_F(CliTest, BuildUsesStoredRulesUnlessToldOtherwise) {
@@ -147,7 +138,7 @@ TEST_F(CliTest, BuildRefusals) {
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(r.err.empty());
   }
-  EXPECT_NE(Cli({"fields"}).err.find("Usage: skelvane-cli"), std::string::npos);
+  EXPECT_EQ(Cli({"fields"}).err, "skelvane-cli: fields needs a PAGE\nTry 'skelvane-cli --help'.\n");
 }
 
 // Pages the engine cannot work on: every command says why, exit 1, and
@@ -228,25 +219,9 @@ TEST_F(CliTest, OutputFileIsReplacedWholeOrNotAtAll) {
 
   CliRun unwritable = Build({"-o", dir_.Path("no/such/dir.htm")});
   EXPECT_EQ(unwritable.code, 1);
-  EXPECT_EQ(unwritable.err,
-            "Cannot create file " + dir_.Path("no/such/dir.htm") + ": No such file or directory\n");
+  EXPECT_EQ(unwritable.err, "skelvane-cli: Cannot create file " + dir_.Path("no/such/dir.htm") +
+                                ": No such file or directory\n");
 }
-
-// Points the profile folder elsewhere for as long as it lives.
-class ScopedProfileDir {
- public:
-  explicit ScopedProfileDir(const std::string& dir) {
-    if (const char* saved = std::getenv("SKELVANE_PROFILE_DIR")) saved_ = saved;
-    setenv("SKELVANE_PROFILE_DIR", dir.c_str(), 1);
-  }
-  ~ScopedProfileDir() {
-    if (saved_) setenv("SKELVANE_PROFILE_DIR", saved_->c_str(), 1);
-    else unsetenv("SKELVANE_PROFILE_DIR");
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
 
 TEST_F(CliTest, TemplateFromTheProgramFolder) {
   TempDir profile;
@@ -311,10 +286,11 @@ TEST(CliProgram, StreamsAndExitCodes) {
   CliRun usage = run("frobnicate");
   EXPECT_EQ(usage.code, 2);
   EXPECT_EQ(usage.out, "");
-  EXPECT_NE(usage.err.find("Usage:"), std::string::npos);
-  CliRun no_form = run("fields " + dir.Write("n.htm", "<p>"));
+  EXPECT_EQ(usage.err, "skelvane-cli: unknown command 'frobnicate'\nTry 'skelvane-cli --help'.\n");
+  const std::string none = dir.Write("n.htm", "<p>");
+  CliRun no_form = run("fields " + none);
   EXPECT_EQ(no_form.code, 1);
-  EXPECT_EQ(no_form.err, std::string(kNoFormMessage) + "\n");
+  EXPECT_EQ(no_form.err, "skelvane-cli: " + none + ": " + std::string(kNoFormMessage) + "\n");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ namespace skelvane {
 namespace {
 
 constexpr char kTemp[] = ".skelvane-";  // the temporary files' name start
+constexpr char kCliPrefix[] = "skelvane-cli: ";
 
 using ArmFunction = void (*)(const char*);
 
@@ -109,7 +110,13 @@ class WriteFaults : public ::testing::Test {
     o.written = run.Exited(0);
     o.killed_by_rule = signal_number != 0 && run.KilledBy(signal_number);
     EXPECT_TRUE(o.written || o.killed_by_rule || run.Exited(1)) << "status " << run.status;
+    // The CLI says what a direct call says, after its own name.
     o.said = run.err;
+    if (o.said.starts_with(kCliPrefix)) {
+      o.said.erase(0, sizeof kCliPrefix - 1);
+    } else if (!o.said.empty()) {
+      ADD_FAILURE() << "no \"" << kCliPrefix << "\" in front of: " << o.said;
+    }
     return o;
   }
 
@@ -219,7 +226,7 @@ TEST_F(WriteFaults, FileSizeLimitIsAnOrdinaryError) {
                                      "--form-number", "1", "--template", template_, "-o", out_},
                                     {.file_size_limit = 64});
   EXPECT_TRUE(run.Exited(1)) << run.status;
-  EXPECT_EQ(run.err, "Cannot create file " + out_ + ": File too large\n");
+  EXPECT_EQ(run.err, kCliPrefix + ("Cannot create file " + out_ + ": File too large\n"));
   EXPECT_EQ(TempDir::Read(out_), kOldPage);
   EXPECT_EQ(Names(target_.Path("")), std::set<std::string>{"out.htm"});
 }
