@@ -1,0 +1,4 @@
+// The tables of validation.mjs in Debian's chromium, driven by playwright-core.
+import { suite } from './validation.mjs';
+
+suite('chromium');

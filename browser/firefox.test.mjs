@@ -1,0 +1,5 @@
+// The tables of validation.mjs in Debian's firefox-esr, driven by
+// puppeteer-core over WebDriver BiDi.
+import { suite } from './validation.mjs';
+
+suite('firefox');
