@@ -279,8 +279,9 @@ export async function submit(v, { beforeSend = null } = {}) {
   else await page.evaluate((form) => document.querySelector(form).requestSubmit(), FORM).catch(() => {});
   // Firefox may answer the click before the submit it starts has run; a
   // page being replaced may not answer at all, or answer from the next.
+  // Generous limits: a loaded machine may take seconds to start a submit.
   let went = null;
-  for (const end = Date.now() + 5000; went === null && Date.now() < end;) {
+  for (const end = Date.now() + 15000; went === null && Date.now() < end;) {
     const now = await Promise.race([state().catch(() => null), pause(1000).then(() => null)]);
     if (now === null || now.href !== start.href || posts.length > before) went = true;
     else if (now.log.length > start.log.length) went = now.log[start.log.length];
@@ -292,7 +293,7 @@ export async function submit(v, { beforeSend = null } = {}) {
     seen = await beforeSend();
     await page.evaluate((hold) => HTMLFormElement.prototype.submit.call(window[Symbol.for(hold)]), HOLD);
   }
-  await Promise.race([v.posted(before), pause(5000)]);
+  await Promise.race([v.posted(before), pause(15000)]);
   const last = posts[posts.length - 1];
   return { posted: posts.length > before, method: last?.method, fields: last?.fields, seen };
 }
