@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/tform1.h"
-#include "app/tform5.h"
 #include "app/wizard_start.h"
 #include "desktop/qt_desktop.h"
 
@@ -15,10 +14,10 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Skelvane"));
 
   skelvane::QtDesktop real;
-  const skelvane::Desktop desktop = real.desktop();
-  skelvane::TForm5 dialog(desktop.modal);
-  skelvane::TForm1 window(command_line, &dialog, desktop);
-  if (!window.ShouldRun()) return 0;
+  // The window makes its multiple-forms dialog when a page needs it. An
+  // embedded start loads its page once the window shows; when that page
+  // cannot be used, the window closes and the program ends.
+  skelvane::TForm1 window(command_line, nullptr, real.desktop());
   window.show();
   app.exec();
   return 0;

@@ -2,18 +2,28 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSvgRenderer>
 
+#include "app/background.h"
+#include "app/change_view.h"
 #include "app/help_topics.h"
+#include "app/page_files.h"
 #include "app/tform5.h"
 #include "app/web_links.h"
-#include "desktop/wait_cursor.h"
+#include "desktop/box_filler.h"
+#include "desktop/buddy_names.h"
 #include "job/build_job.h"
 #include "job/page_loader.h"
 #include "job/settings.h"
@@ -40,22 +50,41 @@ std::string ToUtf8(const QString& s) {
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+QString PathText(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
 }  // namespace
 
 TForm1::TForm1(const std::string& command_line, TForm5* dialog, Desktop desktop, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), dialog_(dialog), desktop_(desktop) {
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::TForm1>()),
+      dialog_(dialog),
+      desktop_(desktop),
+      background_(new Background(this)) {
   ui_->setupUi(this);
+  filler_ = new BoxFiller(ui_->RichEdit1);
+  changes_ = new ChangeView(ui_->ChangesList, ui_->RichEdit1, this);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  ui_->RichEdit1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  // A fixed-size window as large as its largest page needs.
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   for (int n = kFirstFormNumber; n <= kLastFormNumber; ++n) {
     ui_->ComboFormNum->addItem(QString::number(n));
   }
+  busy_notice_.setSingleShot(true);
+  busy_notice_.setInterval(kBusyNoticeMs);
   Wire();
-  ShowIllustration();
   Start(command_line);
+  // The designed size, as large as the largest page needs with the field
+  // lists at their designed sizes, is where the window starts and how small
+  // it may get. Then the lists may grow with the window.
+  const QSize designed = sizeHint();
+  for (QWidget* list : {ui_->ListBoxInputs, ui_->ComboBox1}) {
+    list->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  setMinimumSize(designed);
+  resize(designed);
+  setAcceptDrops(true);
 }
 
 void TForm1::Wire() {
@@ -98,6 +127,55 @@ void TForm1::Wire() {
   ui_->TabSheet2->setProperty(kHelpContext, kValidationHelpContext);
   ui_->TabSheet5->setProperty(kHelpContext, kStepsHelpContext);
   for (auto& [label, handler] : clickable_) label->installEventFilter(this);
+
+  NameByBuddies(this);
+  // The rule edits are named as page 2's refusals name them.
+  for (const RuleTypeRow& row : RuleTypeRows()) {
+    for (const RuleTypeValue& value : row.values) {
+      if (QLineEdit* edit = EditOf(value.edit)) {
+        QString name = FromUtf8(value.edit_label);
+        name[0] = name[0].toUpper();
+        edit->setAccessibleName(name);
+      }
+    }
+  }
+  // Return in the field list adds a rule, as a double-click does; Delete
+  // in the rule list removes the selected one.
+  ui_->ComboBox1->installEventFilter(this);
+  ui_->ListBox2->installEventFilter(this);
+
+  auto* recent = new QMenu(ui_->ButtonRecent);
+  ui_->ButtonRecent->setMenu(recent);
+  connect(recent, &QMenu::aboutToShow, this, [this, recent] {
+    recent->clear();
+    for (const std::string& page : ReadRecentPages()) {
+      connect(recent->addAction(PathText(page)), &QAction::triggered, this, [this, page] {
+        if (!busy_) LoadPageFile(page);
+      });
+    }
+  });
+
+  connect(&busy_notice_, &QTimer::timeout, this, [this] {
+    ui_->LabelBusy->show();
+    ui_->ProgressBusy->show();
+  });
+  connect(filler_, &BoxFiller::Progress, this, [this](qsizetype filled, qsizetype total) {
+    ui_->ProgressBusy->setRange(0, 1000);
+    ui_->ProgressBusy->setValue(total == 0 ? 1000 : static_cast<int>(filled * 1000 / total));
+  });
+  connect(filler_, &BoxFiller::Done, this, &TForm1::ResultFilled);
+}
+
+QLineEdit* TForm1::EditOf(std::string RuleForm::*member) const {
+  const std::pair<std::string RuleForm::*, QLineEdit*> edits[] = {
+      {&RuleForm::min, ui_->EditMin},         {&RuleForm::max, ui_->EditMax},
+      {&RuleForm::seq_min, ui_->EditSeqMin},  {&RuleForm::seq_max, ui_->EditSeqMax},
+      {&RuleForm::punct, ui_->EditPunct},     {&RuleForm::num_min, ui_->EditNumMin},
+      {&RuleForm::num_max, ui_->EditNumMax},  {&RuleForm::message, ui_->EditErrorMsg}};
+  for (const auto& [m, edit] : edits) {
+    if (m == member) return edit;
+  }
+  return nullptr;
 }
 
 void TForm1::ShowIllustration() {
@@ -118,27 +196,77 @@ void TForm1::Start(const std::string& command_line) {
   help_target_ = {FromUtf8(start_.help_file), FromUtf8(kSmallHelpWindow)};
   ui_->EditID->setText(FromUtf8(start_.account_text));
   ui_->ComboFormNum->setCurrentIndex(0);
+  ShowRecentPages();
   if (start_.embedded) {
-    // A page that cannot be read ends the program like a page without a form.
-    if (LoadPageFile(start_.embedded_path) == LoadOutcome::kLoaded) {
-      ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
-    } else {
-      should_run_ = false;
-    }
+    ui_->LabelNotModified->setText(QStringLiteral(
+        "(This page will be updated with the validation when you press Continue on the next "
+        "page.)"));
+    ui_->LabelWriteTarget->show();
+    ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
   } else {
     ui_->PageControl1->setCurrentWidget(ui_->TabSheet1);
   }
   PageChanged(ui_->PageControl1->currentIndex());
+  if (start_.embedded) {
+    // A page that cannot be read ends the program like a page without a form.
+    starting_ = true;
+    LoadPageFile(start_.embedded_path);
+  }
 }
 
-TForm1::~TForm1() = default;
+const std::vector<PageChange>& TForm1::changes() const { return changes_->changes(); }
+
+const std::vector<ChangeEntry>& TForm1::change_entries() const { return changes_->entries(); }
+
+TForm1::~TForm1() {
+  filler_->Stop();
+  // The step still running sees the window go; nothing of it comes back.
+  delete background_;
+}
 
 void TForm1::showEvent(QShowEvent* event) {
   if (!shown_once_) {
     shown_once_ = true;
     FormShow();
+    // The picture can wait until the window is on the screen.
+    QTimer::singleShot(0, this, &TForm1::ShowIllustration);
   }
   QWidget::showEvent(event);
+}
+
+bool TForm1::RulesUnsaved() const { return !start_.embedded && rules_.rules() != rules_at_rest_; }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A write-back half done is finished, not abandoned.
+  if (writing_back_) {
+    event->ignore();
+    return;
+  }
+  if (RulesUnsaved() &&
+      !desktop_.messages->Ask(this,
+                              QStringLiteral("You have added or changed validation rules and not "
+                                             "saved an updated page with them. Close Skelvane "
+                                             "and lose these rules?"),
+                              QStringLiteral("Close without Saving"), QStringLiteral("Cancel"))) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+bool TForm1::AcceptsDrop() const {
+  return !start_.embedded && !busy_ && ui_->PageControl1->currentWidget() == ui_->TabSheet1;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (AcceptsDrop() && DroppedPage(*event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::optional<std::string> page = DroppedPage(*event->mimeData());
+  if (!AcceptsDrop() || !page) return;
+  event->acceptProposedAction();
+  LoadPageFile(*page);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -149,6 +277,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         handler();
         return true;
       }
+    }
+  }
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == ui_->ComboBox1 && enter) {
+      Button1Click();
+      return true;
+    }
+    if (watched == ui_->ListBox2 && key == Qt::Key_Delete) {
+      Button2Click();
+      return true;
     }
   }
   return QWidget::eventFilter(watched, event);
@@ -173,62 +313,130 @@ void TForm1::TabSheet1Show() {
 void TForm1::TabSheet2Show() {
   ui_->ButtonNext->setEnabled(true);
   ui_->ButtonBack->setEnabled(true);
+  ShowWriteTarget();
 }
+
+void TForm1::ShowWriteTarget() {
+  if (!start_.embedded) return;
+  const QString target = PathText(start_.embedded_path);
+  ui_->LabelWriteTarget->setText(
+      page_path_ == start_.embedded_path
+          ? QStringLiteral("Continue adds the validation to %1.").arg(target)
+          : QStringLiteral("Continue adds the validation only to %1, the page your editor "
+                           "opened, and not to the page now selected.")
+                .arg(target));
+}
+
+// ---- the steps that run away from the window
+
+void TForm1::BeginWork(const QString& what) {
+  busy_ = true;
+  wait_.emplace(Qt::BusyCursor);
+  select_was_on_ = ui_->ButtonSelectForm->isEnabled();
+  next_was_on_ = ui_->ButtonNext->isEnabled();
+  back_was_on_ = ui_->ButtonBack->isEnabled();
+  for (QWidget* control : {static_cast<QWidget*>(ui_->ButtonSelectForm),
+                           static_cast<QWidget*>(ui_->ButtonRecent),
+                           static_cast<QWidget*>(ui_->ButtonNext),
+                           static_cast<QWidget*>(ui_->ButtonBack)}) {
+    control->setEnabled(false);
+  }
+  ui_->LabelBusy->setText(what);
+  ui_->ProgressBusy->setRange(0, 0);  // a moving bar until there is a fraction to show
+  busy_notice_.start();
+}
+
+void TForm1::EndWork() {
+  busy_ = false;
+  wait_.reset();
+  busy_notice_.stop();
+  ui_->LabelBusy->hide();
+  ui_->ProgressBusy->hide();
+  ui_->ButtonSelectForm->setEnabled(select_was_on_);
+  ui_->ButtonNext->setEnabled(next_was_on_);
+  ui_->ButtonBack->setEnabled(back_was_on_);
+  ShowRecentPages();
+}
+
+void TForm1::ShowRecentPages() { ui_->ButtonRecent->setEnabled(!busy_ && !ReadRecentPages().empty()); }
 
 // ---- page 1: picking and loading the page
 
 void TForm1::ButtonSelectFormClick() {
+  if (busy_) return;
   std::optional<QString> file =
-      desktop_.files->OpenPage(this, FromUtf8(start_.program_folder));
+      desktop_.files->OpenPage(this, OpenFolder(ReadRecentPages(), start_.program_folder));
   if (!file) return;
   LoadPageFile(QFile::encodeName(*file).toStdString());
 }
 
-TForm1::LoadOutcome TForm1::LoadPageFile(const std::string& path) {
-  WaitCursor wait;
+void TForm1::LoadPageFile(const std::string& path) {
   // The path's own bytes are what is read and written; the box only shows them.
   page_path_ = path;
-  ui_->FormEdit->setText(QFile::decodeName(QByteArray::fromStdString(path)));
+  ui_->FormEdit->setText(PathText(path));
+  ShowWriteTarget();
   ui_->ListBoxInputs->clear();
   ui_->ComboBox1->clear();
   rules_.Clear();
+  rules_at_rest_.clear();
   ShowRules();
-
-  std::string bytes;
-  FileError error;
-  if (!ReadWholeFile(path, &bytes, &error)) {
-    Message(FromUtf8(DialogText(error)));
-    return LoadOutcome::kFileError;
-  }
-  page_codec_ = CodecFor(bytes);
-  auto choose = [this](const std::vector<std::string_view>& tag_texts, int selected) {
-    QStringList texts;
-    for (std::string_view t : tag_texts) texts << Decode(t, page_codec_);
-    return dialog_->Choose(texts, selected);
+  BeginWork(QStringLiteral("Loading the page..."));
+  Background* background = background_;
+  auto choose = [this, background](const QStringList& tag_texts, int selected) {
+    return background->Ask([this, tag_texts, selected] { return ChooseForm(tag_texts, selected); },
+                           selected);
   };
-  LoadedPage loaded = LoadPage(bytes, selected_form_, choose);
-  if (loaded.unreadable) {
-    Message(FromUtf8(*loaded.unreadable));
-    return LoadOutcome::kUnreadable;
+  background_->Run<PageLoad>(
+      [path, before = selected_form_, choose] {
+        PageLoad load = LoadPageJob(path, before, choose);
+        if (load.kind == PageLoad::kLoaded) RememberPage(path);
+        return load;
+      },
+      [this](PageLoad load) { PageLoaded(std::move(load)); });
+}
+
+TForm5* TForm1::Dialog() {
+  // Made on first need: most pages hold one form, and start-up stays short.
+  if (dialog_ == nullptr) dialog_ = new TForm5(desktop_.modal, this);
+  return dialog_;
+}
+
+int TForm1::ChooseForm(const QStringList& tag_texts, int selected) {
+  wait_.reset();  // the user answers with the usual pointer
+  const int chosen = Dialog()->Choose(tag_texts, selected);
+  wait_.emplace(Qt::BusyCursor);
+  return chosen;
+}
+
+void TForm1::PageLoaded(PageLoad load) {
+  EndWork();
+  if (load.kind != PageLoad::kFileError) page_codec_ = load.codec;
+  if (load.kind == PageLoad::kLoaded) {
+    selected_form_ = load.selected_form;
+    QSignalBlocker block(ui_->ComboBox1);
+    ui_->ListBoxInputs->addItems(load.fields);
+    ui_->ComboBox1->addItems(load.fields);
+    rules_ = std::move(load.rules);
+    rules_at_rest_ = rules_.rules();
+    ShowRules();
+  } else {
+    Message(load.message);
   }
-  if (loaded.forms.empty()) {
-    Message(FromUtf8(kNoFormMessage));
-    return LoadOutcome::kNoForm;
+  ShowWriteTarget();
+  if (starting_) {
+    starting_ = false;
+    if (load.kind != PageLoad::kLoaded) {
+      should_run_ = false;
+      close();
+    }
   }
-  selected_form_ = loaded.selected_form;
-  QSignalBlocker block(ui_->ComboBox1);
-  for (const std::string& field : loaded.fields) {
-    ui_->ListBoxInputs->addItem(Decode(field, page_codec_));
-    ui_->ComboBox1->addItem(Decode(field, page_codec_));
-  }
-  rules_ = std::move(loaded.rules);
-  ShowRules();
-  return LoadOutcome::kLoaded;
+  emit WorkFinished();
 }
 
 // ---- navigation
 
 void TForm1::ButtonNextClick() {
+  if (busy_) return;
   QWidget* page = ui_->PageControl1->currentWidget();
   if (page == ui_->TabSheet1) {
     if (ui_->FormEdit->text().isEmpty()) {
@@ -260,14 +468,23 @@ void TForm1::ButtonNextClick() {
 }
 
 void TForm1::ButtonBackClick() {
+  if (busy_) return;
   QWidget* page = ui_->PageControl1->currentWidget();
   if (page == ui_->TabSheet5) ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
   if (page == ui_->TabSheet2) ui_->PageControl1->setCurrentWidget(ui_->TabSheet1);
 }
 
 void TForm1::CompleteEmbedded() {
-  const BuildOutcome::Kind outcome = TabSheet5Show();
-  // A file error or a rule the page cannot carry is the user's to mend on
+  ui_->ButtonNext->setEnabled(false);
+  ui_->ButtonBack->setEnabled(true);
+  StartBuild(false, [this](PageBuild built) {
+    EndWork();
+    EmbeddedBuilt(TakeBuild(built));
+  });
+}
+
+void TForm1::EmbeddedBuilt(BuildOutcome::Kind outcome) {
+  // A file error or a rule the page cannot carry is the user's to change on
   // page 2: the session stays, and Continue with it.
   bool retry = outcome == BuildOutcome::kFileError;
   for (const std::string& rule : rules_.rules()) {
@@ -275,27 +492,39 @@ void TForm1::CompleteEmbedded() {
   }
   if (retry) {
     ui_->ButtonNext->setEnabled(true);
+    emit WorkFinished();
     return;
   }
-  if (outcome == BuildOutcome::kBuilt) {
-    if (page_path_ != start_.embedded_path) {
-      Message(QStringLiteral("The page now loaded is not the page your editor opened (%1), so "
-                             "nothing was written. Go back and select that page to add the "
-                             "validation to it.")
-                  .arg(FromUtf8(start_.embedded_path)));
-      return;
-    }
-    FileError error;
-    if (!WriteFileAtomically(start_.embedded_path, ResultBytes(), &error)) {
-      Message(FromUtf8(DialogText(error)));
-      return;
-    }
-    if (!WriteProfileString(kEditorSettingsFile, kSettingsSection, kCompletionKey, "1", &error)) {
-      Message(FromUtf8(DialogText(error)));
-    }
-    Message(QStringLiteral("Validation code has been added to your form."));
+  if (outcome != BuildOutcome::kBuilt) {
+    close();
+    emit WorkFinished();
+    return;
   }
-  close();
+  if (page_path_ != start_.embedded_path) {
+    Message(QStringLiteral("The page now loaded is not the page your editor opened (%1), so "
+                           "nothing was written. Go back and select that page to add the "
+                           "validation to it.")
+                .arg(FromUtf8(start_.embedded_path)));
+    emit WorkFinished();
+    return;
+  }
+  BeginWork(QStringLiteral("Writing the page..."));
+  writing_back_ = true;
+  background_->Run<WriteBack>(
+      [path = start_.embedded_path, bytes = ResultBytes()] { return WriteBackJob(path, bytes); },
+      [this](WriteBack back) {
+        writing_back_ = false;
+        EndWork();
+        if (!back.written) {
+          Message(back.write_error);
+          emit WorkFinished();
+          return;
+        }
+        if (!back.profile_error.isEmpty()) Message(back.profile_error);
+        Message(QStringLiteral("Validation code has been added to your form."));
+        close();
+        emit WorkFinished();
+      });
 }
 
 // ---- page 2: rules
@@ -383,19 +612,13 @@ void TForm1::PresetClick(Preset preset) {
 }
 
 std::optional<QString> TForm1::UnencodableEdit() const {
-  const std::pair<std::string RuleForm::*, QLineEdit*> edits[] = {
-      {&RuleForm::min, ui_->EditMin},         {&RuleForm::max, ui_->EditMax},
-      {&RuleForm::seq_min, ui_->EditSeqMin},  {&RuleForm::seq_max, ui_->EditSeqMax},
-      {&RuleForm::punct, ui_->EditPunct},     {&RuleForm::num_min, ui_->EditNumMin},
-      {&RuleForm::num_max, ui_->EditNumMax},  {&RuleForm::message, ui_->EditErrorMsg}};
   for (const RuleTypeValue& value : RuleTypeRowOf(ReadRuleForm().type).values) {
-    for (const auto& [member, line] : edits) {
-      if (member != value.edit) continue;
-      if (std::optional<QString> c = FirstUnencodable(line->text(), page_codec_)) {
-        return QStringLiteral("The %1 holds \"%2\", a character that this page's encoding "
-                              "(%3) cannot hold. Please change it.")
-            .arg(FromUtf8(value.edit_label), *c, CodecName(page_codec_));
-      }
+    const QLineEdit* line = EditOf(value.edit);
+    if (line == nullptr) continue;
+    if (std::optional<QString> c = FirstUnencodable(line->text(), page_codec_)) {
+      return QStringLiteral("The %1 holds \"%2\", a character that this page's encoding "
+                            "(%3) cannot hold. Please change it.")
+          .arg(FromUtf8(value.edit_label), *c, CodecName(page_codec_));
     }
   }
   return std::nullopt;
@@ -437,33 +660,70 @@ void TForm1::ListBox2Click() {
 
 // ---- page 3: the updated page
 
-BuildOutcome::Kind TForm1::TabSheet5Show() {
+void TForm1::TabSheet5Show() {
+  // The monospace font loads when the box is first needed, not at start-up.
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (ui_->RichEdit1->font() != fixed) ui_->RichEdit1->setFont(fixed);
   ui_->ButtonNext->setEnabled(false);
   ui_->ButtonBack->setEnabled(true);
+  // No result of an earlier build may be copied or saved meanwhile.
+  ui_->Button3->setEnabled(false);
+  ui_->Button4->setEnabled(false);
+  StartBuild(true, [this](PageBuild built) {
+    if (TakeBuild(built) != BuildOutcome::kBuilt) {
+      emit WorkFinished();
+      return;
+    }
+    ui_->LabelBusy->setText(QStringLiteral("Showing the updated page..."));
+    filler_->Start(std::move(built.box_text));  // ResultFilled follows
+  });
+}
 
+void TForm1::StartBuild(bool for_box, std::function<void(PageBuild)> then) {
   BuildChoices choices;
   choices.selected_form = selected_form_;
   choices.account_text = ToUtf8(ui_->EditID->text());
   choices.form_number = ui_->ComboFormNum->currentIndex() + kFirstFormNumber;
   choices.embedded = start_.embedded;
   choices.rules = rules_.rules();
-  BuildOutcome outcome = BuildFromFiles(TemplatePath(start_.program_folder),
-                                        page_path_, std::move(choices));
-  // No result of an earlier build may stand in for this one.
-  const bool built = outcome.kind == BuildOutcome::kBuilt;
-  ui_->Button3->setEnabled(built);
-  ui_->Button4->setEnabled(built);
-  if (!built) {
+  BeginWork(QStringLiteral("Building the updated page..."));
+  background_->Run<PageBuild>(
+      [template_path = TemplatePath(start_.program_folder), page = page_path_,
+       choices = std::move(choices), for_box]() mutable {
+        return BuildPageJob(template_path, page, std::move(choices), for_box);
+      },
+      std::move(then));
+}
+
+BuildOutcome::Kind TForm1::TakeBuild(PageBuild& built) {
+  // No result of an earlier build may stand in for this one; page 3 turns
+  // Copy All and Save As on when the box holds the new one.
+  ui_->Button3->setEnabled(false);
+  ui_->Button4->setEnabled(false);
+  changes_->Clear();
+  BuildOutcome& outcome = built.outcome;
+  if (outcome.kind != BuildOutcome::kBuilt) {
+    EndWork();
     result_.clear();
     ui_->RichEdit1->clear();
     Message(FromUtf8(DialogText({outcome.message, outcome.reason})));
     return outcome.kind;
   }
   result_ = std::move(outcome.page);
-  result_codec_ = CodecFor(result_);
-  ui_->RichEdit1->setPlainText(Decode(result_, result_codec_));
-  ui_->RichEdit1->document()->setModified(false);
+  result_codec_ = built.codec;
+  built_changes_ = std::move(outcome.changes);
+  built_begins_ = std::move(built.change_begins);
+  built_ends_ = std::move(built.change_ends);
+  built_rules_ = rules_.rules();
   return BuildOutcome::kBuilt;
+}
+
+void TForm1::ResultFilled() {
+  ui_->Button3->setEnabled(true);
+  ui_->Button4->setEnabled(true);
+  changes_->Show(std::move(built_changes_), std::move(built_begins_), std::move(built_ends_));
+  EndWork();
+  emit WorkFinished();
 }
 
 QString TForm1::ResultText() const {
@@ -486,13 +746,14 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() {
-  std::optional<QString> file = desktop_.files->SavePage(this);
+  std::optional<QString> file = desktop_.files->SavePage(this, PathText(page_path_));
   if (!file) return;
   FileError error;
   if (!WriteFileAtomically(ToUtf8(*file), ResultBytes(), &error)) {
     Message(FromUtf8(DialogText(error)));
     return;
   }
+  rules_at_rest_ = built_rules_;
   Message(QStringLiteral("Your HTML page has been saved to file %1. You can click the Test button "
                          "on the right to test the form in your browser.")
               .arg(*file));
@@ -507,9 +768,17 @@ void TForm1::Button5Click() {
   if (!ui_->EditSave->text().isEmpty()) ShowInBrowser(ui_->EditSave->text());
 }
 
+void TForm1::StartCompanion(const std::string& program, const QString& argument) {
+  // The companion tells the user what goes wrong with the browser; a
+  // companion that cannot start at all is the wizard's to tell.
+  if (!desktop_.programs->Start(FromUtf8(program), {argument})) {
+    Message(QStringLiteral("Skelvane cannot start %1. Please reinstall Skelvane.")
+                .arg(FromUtf8(program)));
+  }
+}
+
 void TForm1::ShowInBrowser(const QString& target) {
-  desktop_.programs->Start(FromUtf8(InProgramFolder(start_.program_folder, "vozuzado.exe")),
-                           {target});
+  StartCompanion(InProgramFolder(start_.program_folder, "vozuzado.exe"), target);
 }
 
 // ---- help and web links
@@ -545,7 +814,7 @@ void TForm1::OpenLink(std::string_view section, std::string_view address) {
   FileError error;
   // The launcher reports what goes wrong with the file; nothing to add here.
   (void)WriteProfileString(launch.link_file, section, "url", address, &error);
-  desktop_.programs->Start(FromUtf8(launch.program), {FromUtf8(launch.argument)});
+  StartCompanion(launch.program, FromUtf8(launch.argument));
 }
 
 }  // namespace skelvane

@@ -1,17 +1,24 @@
 // The wizard's main window: three pages behind Back and Continue. Handlers
 // read controls, call the engine, and write controls; the engine does the
-// work.
+// work. Loading and building run on a worker thread (app/background.h), so
+// the window keeps repainting; meanwhile Select, Continue and Back are off.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/change_summary.h"
+#include "app/page_jobs.h"
 #include "app/wizard_start.h"
 #include "desktop/desktop.h"
 #include "desktop/text_codec.h"
+#include "desktop/wait_cursor.h"
 #include "job/build_job.h"
 #include "rules/rule_list.h"
 #include "rules/validation_page.h"
@@ -20,27 +27,46 @@ namespace Ui {
 class TForm1;
 }
 class QLabel;
+class QLineEdit;
 
 namespace skelvane {
 
+class Background;
+class BoxFiller;
+class ChangeView;
 class TForm5;
 
 class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  // `command_line` is the program's arguments joined by blanks.
+  // `command_line` is the program's arguments joined by blanks. Without a
+  // `dialog` the window makes its own multiple-forms dialog when a page
+  // first needs it.
   TForm1(const std::string& command_line, TForm5* dialog, Desktop desktop,
          QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // False when an embedded start found nothing to work on: the program ends.
+  // False when an embedded start found nothing to work on: the window then
+  // closes and the program ends. The page loads after the window shows, so
+  // this is known once Busy() is over.
   bool ShouldRun() const { return should_run_; }
+  // A load, a build or a write-back is running; WorkFinished follows.
+  bool Busy() const { return busy_; }
 
   Ui::TForm1* ui() const { return ui_.get(); }
   const RuleList& rules() const { return rules_; }
   int selected_form() const { return selected_form_; }
   const WizardStart& start() const { return start_; }
+  // What the build shown on page 3 changed, and page 3's entries for it.
+  const std::vector<PageChange>& changes() const;
+  const std::vector<ChangeEntry>& change_entries() const;
+
+  // How long a step runs before the window shows what it is doing.
+  static constexpr int kBusyNoticeMs = 300;
+
+ signals:
+  void WorkFinished();
 
  public slots:
   void ButtonSelectFormClick();
@@ -66,11 +92,12 @@ class TForm1 : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  enum class LoadOutcome { kLoaded, kUnreadable, kNoForm, kFileError };
-
   // The constructor's parts: the handlers, the page-1 picture, the run mode.
   void Wire();
   void ShowIllustration();
@@ -79,19 +106,42 @@ class TForm1 : public QWidget {
   void FormShow();
   void TabSheet1Show();
   void TabSheet2Show();
-  BuildOutcome::Kind TabSheet5Show();
+  void TabSheet5Show();
   void PageChanged(int index);
   void RadioClick(RuleType type);
   void PresetClick(Preset preset);
 
   // The page loader: reads the page, asks for the form, fills the lists.
-  // Whatever goes wrong has been shown to the user.
-  LoadOutcome LoadPageFile(const std::string& path);
+  // Whatever goes wrong is shown to the user.
+  void LoadPageFile(const std::string& path);
+  void PageLoaded(PageLoad load);
+  TForm5* Dialog();
+  int ChooseForm(const QStringList& tag_texts, int selected);
+
+  // Builds from the files; `for_box` for page 3, which shows the result.
+  void StartBuild(bool for_box, std::function<void(PageBuild)> then);
+  // The outcome on page 3's buttons and in result_; a message if it failed.
+  BuildOutcome::Kind TakeBuild(PageBuild& built);
+  void ResultFilled();
   void CompleteEmbedded();
+  void EmbeddedBuilt(BuildOutcome::Kind outcome);
   void ShowInBrowser(const QString& target);
+  void StartCompanion(const std::string& program, const QString& argument);
   void OpenLink(std::string_view section, std::string_view address);
 
+  // While a step runs: the wait cursor, Select, Continue and Back off, and
+  // after kBusyNoticeMs `what` and a progress bar in the bottom panel.
+  void BeginWork(const QString& what);
+  void EndWork();
+  bool AcceptsDrop() const;
+  void ShowRecentPages();
+  bool RulesUnsaved() const;
+
+  void ShowWriteTarget();
+
   void Message(const QString& text);
+  // Page 2's edit that feeds a rule value, or none.
+  QLineEdit* EditOf(std::string RuleForm::*member) const;
   std::string SelectedField(bool* any) const;
   RuleForm ReadRuleForm() const;
   // Writes the edits that `form` changed against `before`.
@@ -113,10 +163,30 @@ class TForm1 : public QWidget {
   int selected_form_ = 1;
   TextCodec page_codec_ = TextCodec::kUtf8;
   RuleList rules_;
+  // The rules as loaded or as last saved in an updated page: closing with
+  // others asks first.
+  std::vector<std::string> rules_at_rest_;
+  std::vector<std::string> built_rules_;  // the rules of the result shown
   std::string page_path_;  // the page's path as the file system spells it
   std::string result_;  // the engine's last updated page, byte for byte
   TextCodec result_codec_ = TextCodec::kUtf8;
+  // The last build's changes and their box positions, until the box is filled.
+  std::vector<PageChange> built_changes_;
+  std::vector<int> built_begins_;
+  std::vector<int> built_ends_;
   std::vector<std::pair<QLabel*, std::function<void()>>> clickable_;
+
+  Background* background_;
+  BoxFiller* filler_;
+  ChangeView* changes_;
+  bool busy_ = false;
+  bool starting_ = false;  // the embedded start's load is running
+  bool writing_back_ = false;
+  std::optional<WaitCursor> wait_;
+  QTimer busy_notice_;
+  bool select_was_on_ = true;
+  bool next_was_on_ = true;
+  bool back_was_on_ = false;
 };
 
 }  // namespace skelvane

@@ -1,7 +1,9 @@
 #include "app/tform5.h"
 
+#include <QEvent>
 #include <iterator>
 
+#include "desktop/text_fit.h"
 #include "job/page_loader.h"
 #include "ui_tform5.h"
 
@@ -11,6 +13,8 @@ TForm5::TForm5(ModalRunner* modal, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TForm5>()), modal_(modal) {
   ui_->setupUi(this);
   connect(ui_->Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
+  for (QPlainTextEdit* tag : {ui_->tag1, ui_->tag2, ui_->tag3}) tag->installEventFilter(this);
+  FitTags();
 }
 
 TForm5::~TForm5() = default;
@@ -26,11 +30,32 @@ int TForm5::Choose(const QStringList& tag_texts, int selected) {
   ui_->Opt3->setVisible(third);
   ui_->tag3->setVisible(third);
   if (!third && ui_->Opt3->isChecked()) ui_->Opt1->setChecked(true);
+  FitTags();
 
   chosen_ = 0;
   modal_->Run(this);
   if (chosen_ != 0) return chosen_;
   return selected >= 1 && selected <= count ? selected : 1;
+}
+
+bool TForm5::eventFilter(QObject* watched, QEvent* event) {
+  // A new width wraps the tag anew. Fitted once the resize is through, when
+  // the box has laid out its viewport; a new height changes no width.
+  if (event->type() == QEvent::Resize && !fit_pending_) {
+    fit_pending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+      fit_pending_ = false;
+      FitTags();
+    }, Qt::QueuedConnection);
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TForm5::FitTags() {
+  for (QPlainTextEdit* tag : {ui_->tag1, ui_->tag2, ui_->tag3}) {
+    const int height = FittingHeight(tag, kMaxTagLines);
+    if (tag->minimumHeight() != height || tag->maximumHeight() != height) tag->setFixedHeight(height);
+  }
 }
 
 void TForm5::Button1Click() {

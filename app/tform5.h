@@ -17,6 +17,7 @@ class TForm5 : public QDialog {
   Q_OBJECT
 
  public:
+  // A dialog with a parent opens centred on it.
   TForm5(ModalRunner* modal, QWidget* parent = nullptr);
   ~TForm5() override;
 
@@ -28,13 +29,23 @@ class TForm5 : public QDialog {
 
   Ui::TForm5* ui() const { return ui_.get(); }
 
+  // The most lines a tag box grows to before it scrolls.
+  static constexpr int kMaxTagLines = 6;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private slots:
   void Button1Click();
 
  private:
+  // Each tag box as high as its text at its present width.
+  void FitTags();
+
   std::unique_ptr<Ui::TForm5> ui_;
   ModalRunner* modal_;
   int chosen_ = 0;  // set by Continue, 0 while not pressed
+  bool fit_pending_ = false;
 };
 
 }  // namespace skelvane

@@ -28,10 +28,10 @@ int main(int argc, char** argv) {
     }
     open = QUrl::fromLocalFile(page.absoluteFilePath()).toString(QUrl::FullyEncoded);
   }
-  if (!skelvane::OpenInBrowser(open)) {
-    skelvane::Report(kName, QStringLiteral("No web browser could be started to show %1. Install "
-                                           "one, or name it in the BROWSER variable.")
-                                .arg(target));
+  const QString trouble =
+      skelvane::BrowserTrouble(skelvane::OpenInBrowser(open), QStringLiteral("show"), target);
+  if (!trouble.isEmpty()) {
+    skelvane::Report(kName, trouble);
     return 1;
   }
   return 0;

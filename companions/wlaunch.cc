@@ -36,10 +36,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const QString address = QString::fromStdString(url);
-  if (!skelvane::OpenInBrowser(address)) {
-    skelvane::Report(kName, QStringLiteral("No web browser could be started to open %1. Install "
-                                           "one, or name it in the BROWSER variable.")
-                                .arg(address));
+  const QString trouble =
+      skelvane::BrowserTrouble(skelvane::OpenInBrowser(address), QStringLiteral("open"), address);
+  if (!trouble.isEmpty()) {
+    skelvane::Report(kName, trouble);
     return 1;
   }
   return 0;

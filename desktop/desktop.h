@@ -12,11 +12,16 @@ class QWidget;
 
 namespace skelvane {
 
-// Message boxes: the message caption, one OK button, no icon.
+// Message boxes: the message caption, no icon. A box whose owner is not
+// on the screen yet stands in the middle of the screen.
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
+  // One OK button.
   virtual void Show(QWidget* owner, const QString& text) = 0;
+  // Two buttons; true only when the user chose `yes`. `no` is the default
+  // and what Esc or closing the box answers, so a stray key loses nothing.
+  virtual bool Ask(QWidget* owner, const QString& text, const QString& yes, const QString& no) = 0;
 };
 
 class FileDialogs {
@@ -24,8 +29,9 @@ class FileDialogs {
   virtual ~FileDialogs() = default;
   // The page to open, or nothing when the user cancels.
   virtual std::optional<QString> OpenPage(QWidget* owner, const QString& start_folder) = 0;
-  // Where to save the updated page, or nothing when the user cancels.
-  virtual std::optional<QString> SavePage(QWidget* owner) = 0;
+  // Where to save the updated page, or nothing when the user cancels. The
+  // dialog opens in the folder of `suggested` with its file name filled in.
+  virtual std::optional<QString> SavePage(QWidget* owner, const QString& suggested) = 0;
 };
 
 // Starts a program with an argument list and no shell; does not wait.

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "desktop/help_window.h"
+#include "desktop/window_placement.h"
 
 namespace skelvane {
 HelpWindows::HelpWindows(MessageBoxes* messages) : messages_(messages) {}
@@ -62,8 +63,13 @@ HelpWindow* HelpWindows::WindowFor(const QString& name) {
     // "main" is the large window of the tutorial; "proc1" sits beside the wizard.
     const bool large = name == QLatin1String("main");
     window->resize(large ? QSize(900, 700) : QSize(440, 600));
-    if (QWidget* owner = QApplication::activeWindow(); owner && !large) {
+    QWidget* owner = QApplication::activeWindow();
+    if (owner != nullptr && !large) {
       window->move(owner->frameGeometry().topRight() + QPoint(8, 0));
+      // Beside a wizard near the screen's edge there is no room: it overlaps.
+      KeepOnScreen(window, owner);
+    } else {
+      CentreOn(window, owner);
     }
   }
   return window;

@@ -2,21 +2,39 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 
 #include "desktop/help_windows.h"
 
 namespace skelvane {
 namespace {
 
+// A box owned by a window that is not shown yet would open at that
+// window's unset place, the screen's corner; without an owner Qt centres it
+// on the screen.
+QWidget* ShownOwner(QWidget* owner) { return owner != nullptr && owner->isVisible() ? owner : nullptr; }
+
 class QtMessageBoxes : public MessageBoxes {
  public:
   void Show(QWidget* owner, const QString& text) override {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kMessageCaption), text,
-                    QMessageBox::Ok, owner);
+                    QMessageBox::Ok, ShownOwner(owner));
     box.setTextFormat(Qt::PlainText);
     box.exec();
+  }
+  bool Ask(QWidget* owner, const QString& text, const QString& yes, const QString& no) override {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kMessageCaption), text,
+                    QMessageBox::NoButton, ShownOwner(owner));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* yes_button = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton* no_button = box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(no_button);
+    box.setEscapeButton(no_button);
+    box.exec();
+    return box.clickedButton() == yes_button;
   }
 };
 
@@ -28,13 +46,16 @@ class QtFileDialogs : public FileDialogs {
     if (file.isEmpty()) return std::nullopt;
     return file;
   }
-  std::optional<QString> SavePage(QWidget* owner) override {
+  std::optional<QString> SavePage(QWidget* owner, const QString& suggested) override {
+    // QFileDialog takes the desktop's own dialog where the platform offers one.
     QFileDialog dialog(owner);
+    const QFileInfo file(suggested);
+    dialog.setDirectory(file.absolutePath());
+    dialog.selectFile(file.fileName());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QString::fromUtf8(kPageFilter));
     dialog.setDefaultSuffix(QStringLiteral("htm"));
-    // Replacing a file is what Save As is for; the write itself is atomic.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // The name offered is the page's own, so replacing a file is confirmed.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
       return std::nullopt;
     }

@@ -40,4 +40,32 @@ QString CodecName(TextCodec codec) {
   return codec == TextCodec::kUtf8 ? QStringLiteral("UTF-8") : QStringLiteral("Latin-1");
 }
 
+QString BoxText(std::string_view bytes, TextCodec codec) {
+  QString text = Decode(bytes, codec);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return text;
+}
+
+std::vector<int> BoxPositions(std::string_view bytes, TextCodec codec,
+                              std::span<const size_t> offsets) {
+  std::vector<int> positions;
+  positions.reserve(offsets.size());
+  size_t units = 0;      // UTF-16 units of bytes[0, at)
+  size_t line_ends = 0;  // "\r\n" pairs wholly inside bytes[0, at)
+  size_t at = 0;
+  for (size_t offset : offsets) {
+    for (; at < offset && at < bytes.size(); ++at) {
+      const auto byte = static_cast<unsigned char>(bytes[at]);
+      if (codec == TextCodec::kLatin1) {
+        ++units;
+      } else if ((byte & 0xC0) != 0x80) {
+        units += byte >= 0xF0 ? 2 : 1;  // four bytes make a surrogate pair
+      }
+      if (byte == '\n' && at > 0 && bytes[at - 1] == '\r') ++line_ends;
+    }
+    positions.push_back(static_cast<int>(units - line_ends));
+  }
+  return positions;
+}
+
 }  // namespace skelvane

@@ -7,8 +7,10 @@
 
 #include <QString>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace skelvane {
 
@@ -24,5 +26,20 @@ enum class TextCodec { kUtf8, kLatin1 };
 
 // How messages name the codec: "UTF-8", "Latin-1".
 [[nodiscard]] QString CodecName(TextCodec codec);
+
+// A plain-text box (QPlainTextEdit) given Decode(bytes, codec) holds one
+// character per UTF-16 unit, except that it keeps "\r\n" as one line end.
+// BoxText is that text with each "\r\n" made "\n", so that it can go
+// into the box in pieces without a piece boundary splitting a line end.
+[[nodiscard]] QString BoxText(std::string_view bytes, TextCodec codec);
+
+// The box positions of byte offsets into `bytes`: the number of box
+// characters that the bytes in front of each offset make. `offsets` must
+// be ascending and at most bytes.size(). An offset inside a character or
+// between "\r" and "\n" gives the position behind that character or line
+// end. UTF-8 "a\r\n\xe2\x82\xac\xf0\x9f\x99\x82b", offsets 0 1 3 6 10
+// -> 0 1 2 3 5 (the euro sign is one unit, the emoji two).
+[[nodiscard]] std::vector<int> BoxPositions(std::string_view bytes, TextCodec codec,
+                                            std::span<const size_t> offsets);
 
 }  // namespace skelvane

@@ -101,5 +101,51 @@ TEST_F(CompanionsTest, PreviewShowsPagesAndAddresses) {
   EXPECT_EQ(none.code, 2);
 }
 
+// The browser a companion starts may start and still fail: xdg-open finds
+// no handler, $BROWSER names a broken script. The user hears of it as of a
+// browser that cannot start at all; one that keeps running shows the page.
+TEST_F(CompanionsTest, BrowserThatFailsIsReported) {
+  std::ofstream(dir_.Path("lk.dat")) << "[skhome]\nurl=https://www.skelvane.com/\n";
+  const std::string page = dir_.Write("p.htm", "<p>hi");
+  auto browser = [&](const char* name, const std::string& body) {
+    const std::string path = dir_.Write(name, "#!/bin/sh\n" + body);
+    EXPECT_EQ(chmod(path.c_str(), 0755), 0);
+    return path;
+  };
+  const std::string fails = browser("fails.sh", "echo 'no method available' >&2\nexit 3\n");
+  const std::string killed = browser("killed.sh", "kill -9 $$\n");
+  const std::string lingers = browser("lingers.sh", "printf '%s\\n' \"$@\" > \"$0.args\"\nsleep 6\n");
+  const std::string link = "GM4," + dir_.Path("lk.dat") + ",skhome";
+  struct Case {
+    const char* name;
+    const char* program;
+    std::string args;
+    std::string browser;
+    int code;
+    std::string says;
+  } cases[] = {
+      {"launcher, browser fails", SKELVANE_WLAUNCH, link, fails, 1,
+       "The web browser (" + fails + ") could not open https://www.skelvane.com/: it ended with "
+       "exit status 3."},
+      {"preview, browser fails", SKELVANE_VOZUZADO, "'" + page + "'", fails, 1,
+       "could not show " + page + ": it ended with exit status 3."},
+      {"preview, browser killed", SKELVANE_VOZUZADO, "'" + page + "'", killed, 1,
+       "it was ended by signal 9."},
+      {"launcher, browser keeps running", SKELVANE_WLAUNCH, link, lingers, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
+    ProgramRun run = Start(c.program, c.args, c.browser);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    if (!c.says.empty()) {
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    // A browser still running is not waited for to the end.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
+  EXPECT_EQ(TempDir::Read(lingers + ".args"), "https://www.skelvane.com/\n");
+}
+
 }  // namespace
 }  // namespace skelvane

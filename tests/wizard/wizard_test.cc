@@ -1,185 +1,25 @@
 // The wizard driven as a user drives it: real widgets, offscreen, with the
 // modal pieces (message boxes, file dialogs, the dialog's loop, program
 // starts) replaced by recording fakes.
-#include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QtTest>
 #include <fstream>
-#include <functional>
-#include <memory>
 
-#include "app/tform1.h"
-#include "app/tform5.h"
 #include "cli/cli.h"
-#include "desktop/desktop.h"
 #include "desktop/help_window.h"
 #include "desktop/help_windows.h"
 #include "output/form_tag_rewrite.h"
-#include "platform/profile.h"
-#include "ui_tform1.h"
-#include "ui_tform5.h"
+#include "tests/wizard/wizard_fixture.h"
 
 namespace skelvane {
-namespace {
 
-struct FakeMessages : MessageBoxes {
-  QStringList shown;
-  void Show(QWidget*, const QString& text) override { shown << text; }
-};
-
-struct FakeFiles : FileDialogs {
-  QStringList to_open;
-  QStringList to_save;
-  QString start_folder;
-  std::optional<QString> OpenPage(QWidget*, const QString& folder) override {
-    start_folder = folder;
-    if (to_open.isEmpty()) return std::nullopt;
-    return to_open.takeFirst();
-  }
-  std::optional<QString> SavePage(QWidget*) override {
-    if (to_save.isEmpty()) return std::nullopt;
-    return to_save.takeFirst();
-  }
-};
-
-struct FakePrograms : ProgramStarter {
-  QList<QPair<QString, QStringList>> started;
-  bool Start(const QString& program, const QStringList& args) override {
-    started.append({program, args});
-    return true;
-  }
-};
-
-struct FakeHelp : HelpSystem {
-  QStringList requests;  // "contents FILE" or "CONTEXT FILE"
-  void ShowContents(const HelpTarget& target) override {
-    requests << "contents " + target.file + ">" + target.window;
-  }
-  void ShowContext(const HelpTarget& target, int context) override {
-    requests << QString::number(context) + " " + target.file + ">" + target.window;
-  }
-};
-
-// Shows the dialog without a modal loop and acts on it as the user would.
-struct ScriptedModal : ModalRunner {
-  std::function<void(TForm5*)> act;
-  int runs = 0;
-  QStringList seen_tags;
-  void Run(QDialog* dialog) override {
-    ++runs;
-    auto* form = static_cast<TForm5*>(dialog);
-    dialog->show();
-    seen_tags = {form->ui()->tag1->toPlainText(), form->ui()->tag2->toPlainText(),
-                 form->ui()->tag3->isVisible() ? form->ui()->tag3->toPlainText() : QString()};
-    if (act) act(form);
-    dialog->hide();
-  }
-};
-
-// Clicks near the left end, where a check or radio indicator and a label's
-// first words are, wherever the widget's stretch has put its middle.
-void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2)); }
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  QVERIFY(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
-}  // namespace
-
-class WizardTest : public QObject {
+class WizardTest : public QObject, WizardFixture {
   Q_OBJECT
 
- private:
-  std::unique_ptr<QTemporaryDir> profile_;
-  std::unique_ptr<QTemporaryDir> program_;
-  std::unique_ptr<QTemporaryDir> pages_;
-  FakeMessages messages_;
-  FakeFiles files_;
-  FakePrograms programs_;
-  ScriptedModal modal_;
-  FakeHelp help_;
-  std::unique_ptr<TForm5> dialog_;
-  std::unique_ptr<TForm1> window_;
-
-  Desktop desktop() { return Desktop{&messages_, &files_, &programs_, &modal_, &help_}; }
-  QString Page(const QString& name, const QByteArray& bytes) {
-    QString path = pages_->filePath(name);
-    WriteFile(path, bytes);
-    return path;
-  }
-  void Settings(const QByteArray& extra) {
-    WriteFile(profile_->filePath("skelvane.ini"),
-              "[Settings]\nmain dir=" + program_->path().toUtf8() + "/\n" + extra);
-  }
-  TForm1* Start(const QString& command_line = QString()) {
-    dialog_ = std::make_unique<TForm5>(&modal_);
-    window_ = std::make_unique<TForm1>(command_line.toStdString(), dialog_.get(), desktop());
-    if (window_->ShouldRun()) {
-      window_->show();
-      if (!QTest::qWaitForWindowExposed(window_.get())) qWarning("window not exposed");
-    }
-    return window_.get();
-  }
-  Ui::TForm1* ui() { return window_->ui(); }
-  // With SKELVANE_SHOTS=DIR set, keeps a picture of the window for a person
-  // to look at.
-  static void Snap(QWidget* w, const char* name) {
-    const QByteArray dir = qgetenv("SKELVANE_SHOTS");
-    if (!dir.isEmpty()) w->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
-  }
-  void PickPage(const QString& path) {
-    files_.to_open << path;
-    Click(ui()->ButtonSelectForm);
-  }
-  void SelectField(const QString& name) {
-    auto items = ui()->ComboBox1->findItems(name, Qt::MatchExactly);
-    QVERIFY(!items.isEmpty());
-    QRect r = ui()->ComboBox1->visualItemRect(items.first());
-    QTest::mouseClick(ui()->ComboBox1->viewport(), Qt::LeftButton, {}, r.center());
-  }
-  QStringList Items(QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-    return out;
-  }
-  QString Setting(const char* file, const char* key) {
-    return QString::fromStdString(ReadProfileString(
-        (profile_->path() + "/" + file).toStdString(), "Settings", key, "<missing>"));
-  }
-
  private slots:
-  void init() {
-    profile_ = std::make_unique<QTemporaryDir>();
-    program_ = std::make_unique<QTemporaryDir>();
-    pages_ = std::make_unique<QTemporaryDir>();
-    qputenv("SKELVANE_PROFILE_DIR", profile_->path().toUtf8());
-    QFile::copy(QStringLiteral(SKELVANE_TEMPLATE), program_->filePath("skmodel.txt"));
-    Settings("sk_id=12864\n");
-    messages_.shown.clear();
-    files_ = FakeFiles();
-    programs_.started.clear();
-    modal_.act = nullptr;
-    modal_.runs = 0;
-    help_.requests.clear();
-  }
-
-  void cleanup() {
-    window_.reset();
-    dialog_.reset();
-    // No window may outlive its test.
-    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
-  }
+  void init() { Fresh(); }
+  void cleanup() { Done(); }
 
   void CommandLineIsTheArgumentsJoinedByBlanks() {
     QCOMPARE(JoinCommandLine({"tn-/home/me/My", "Pages/order.htm"}),
@@ -230,7 +70,7 @@ class WizardTest : public QObject {
     Snap(window_.get(), "page1");
 
     ui()->EditID->setText("23456");
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet2);
     QCOMPARE(Setting("skelvane.ini", "sk_id"), QStringLiteral("23456"));
 
@@ -245,7 +85,7 @@ class WizardTest : public QObject {
     Snap(window_.get(), "page2");
 
     ui()->ComboFormNum->setCurrentIndex(2);
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet5);
     QVERIFY(!ui()->ButtonNext->isEnabled());
     QVERIFY(ui()->ButtonBack->isEnabled());
@@ -278,7 +118,7 @@ class WizardTest : public QObject {
     QVERIFY(ui()->ButtonNext->isEnabled());
     ui()->ListBox2->setCurrentRow(0);
     Click(ui()->Button2);
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QVERIFY(!ui()->RichEdit1->toPlainText().contains("zip^2"));
     // The file saved before is what Test still opens.
     QCOMPARE(ui()->EditSave->text(), saved);
@@ -295,12 +135,12 @@ class WizardTest : public QObject {
     Start();
     PickPage(page);
     QCOMPARE(Items(ui()->ListBoxInputs), QStringList({QString::fromUtf8("caf\xc3\xa9")}));
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     SelectField(QString::fromUtf8("caf\xc3\xa9"));
     ui()->EditErrorMsg->setText(QString::fromUtf8("Caf\xc3\xa9 is needed"));
     Click(ui()->Button1);
     Snap(window_.get(), QTest::currentDataTag() == QByteArray("utf-8") ? "page2-utf8" : "page2-latin1");
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     const QString saved = pages_->filePath("out.htm");
     files_.to_save << saved;
     Click(ui()->Button4);
@@ -339,7 +179,7 @@ class WizardTest : public QObject {
     QFETCH(QString, id);
     QFETCH(bool, accepted);
     Start();
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QCOMPARE(messages_.shown.value(0),
              QStringLiteral("You must select an HTML file with the form you want to process."));
     QCOMPARE(QApplication::focusWidget(), ui()->ButtonSelectForm);
@@ -347,7 +187,7 @@ class WizardTest : public QObject {
     PickPage(Page("one.htm", "<form><input name=a></form>"));
     ui()->EditID->setText(id);
     messages_.shown.clear();
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QCOMPARE(ui()->PageControl1->currentWidget() == ui()->TabSheet2, accepted);
     QCOMPARE(messages_.shown.isEmpty(), accepted);
     // Stored exactly as typed, only when accepted.
@@ -361,8 +201,8 @@ class WizardTest : public QObject {
     const QString page = Page("p.htm", html);
     Start();
     PickPage(page);
-    Click(ui()->ButtonNext);
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QVERIFY(ui()->RichEdit1->toPlainText().contains("process.cgi"));
     QVERIFY(ui()->Button3->isEnabled() && ui()->Button4->isEnabled());
 
@@ -370,7 +210,7 @@ class WizardTest : public QObject {
     Click(ui()->ButtonBack);
     QVERIFY(QFile::remove(page));
     messages_.shown.clear();
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet5);
     QVERIFY(messages_.shown.value(0).startsWith("Cannot open file " + page));
     QCOMPARE(ui()->RichEdit1->toPlainText(), QString());
@@ -383,7 +223,7 @@ class WizardTest : public QObject {
     // A build that succeeds again brings the result and the buttons back.
     WriteFile(page, html);
     Click(ui()->ButtonBack);
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QVERIFY(ui()->RichEdit1->toPlainText().contains("process.cgi"));
     QVERIFY(ui()->Button3->isEnabled() && ui()->Button4->isEnabled());
   }
@@ -452,7 +292,7 @@ class WizardTest : public QObject {
     Start();
     PickPage(Page("f.htm", "<form><input name=email><input name=\"first name\"><input name=qty>"
                            "<input name=lastname><input name=name></form>"));
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
 
     // A double-click on a field adds its suggested rule in one gesture.
     auto items = ui()->ComboBox1->findItems("email", Qt::MatchExactly);
@@ -517,13 +357,13 @@ class WizardTest : public QObject {
     QCOMPARE(help_.requests.last(), "contents " + folder + "skelvane.hlp>proc1");
     // The tutorial opens in "main" once; F1 afterwards uses "proc1" again.
     PickPage(Page("p.htm", "<form><input name=a></form>"));
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     ui()->ComboBox1->setFocus();
     QTest::keyClick(ui()->ComboBox1, Qt::Key_F1);
     QCOMPARE(help_.requests.last(), "1002 " + folder + "skelvane.hlp>proc1");
     Click(ui()->Label59);
     QCOMPARE(help_.requests.last(), "1002 " + folder + "skelvane.hlp>proc1");
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     Click(ui()->Label60);
     QCOMPARE(help_.requests.last(), "1001 " + folder + "skelvane.hlp>main");
     ui()->RichEdit1->setFocus();
@@ -555,7 +395,7 @@ class WizardTest : public QObject {
     PickPage(Page("p.htm", "<form><input name=a></form>"));
     ui()->EditID->setText("123");
     programs_.started.clear();
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QVERIFY(messages_.shown.last().startsWith("You have not entered a valid Account ID."));
     QCOMPARE(programs_.started.size(), 1);
     QCOMPARE(programs_.started.last().second, signup);
@@ -603,7 +443,7 @@ class WizardTest : public QObject {
     Start();
     PickPage(Page("r.htm", "<form><input name=a><input name=b></form>"
                            "<script>/*\r\n//SKDATA:a^1^0^m1:;b^1^0^m2:;\r\n*/</script>"));
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QCOMPARE(ui()->ListBox2->count(), 2);
     // Tabbing into the list makes a row current without selecting it.
     ui()->ListBox2->setCurrentRow(0, QItemSelectionModel::NoUpdate);
@@ -630,8 +470,8 @@ class WizardTest : public QObject {
     const QByteArray html = "<head></head><form><input name=a></form>\r\na\xc2\xa0" "b\xe2\x80\xa8" "c\r\n";
     Start();
     PickPage(Page("u.htm", html));
-    Click(ui()->ButtonNext);
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QTextCursor cursor(ui()->RichEdit1->document());
     cursor.insertText(QStringLiteral("<!-- mine -->"));
     QVERIFY(ui()->RichEdit1->document()->isModified());
@@ -649,7 +489,7 @@ class WizardTest : public QObject {
   void Latin1EditsKeepWhatTheyCannotEncode() {
     Start();
     PickPage(Page("l.htm", "<form><input name=caf\xe9><input name=phone></form>"));
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     SelectField("phone");
     ui()->EditPunct->setText(QString::fromUtf8("-\xe2\x82\xac"));
     // A suggestion that does not touch the punctuation leaves it as typed.
@@ -671,7 +511,7 @@ class WizardTest : public QObject {
                             "<script>/*\r\n//SKDATA:a^1^0^Bad </b> entry:;\r\n*/</script></body></html>";
     const QString page = Page("e.htm", html);
     Start("tn-" + page);
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QVERIFY(window_->isVisible());
     QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet2);
     QVERIFY(messages_.shown.value(0).contains("cannot store in the page"));
@@ -680,7 +520,7 @@ class WizardTest : public QObject {
     ui()->ListBox2->setCurrentRow(0);
     Click(ui()->Button2);
     QVERIFY(window_->rules().empty());
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QVERIFY2(!window_->isVisible(), qPrintable(messages_.shown.join(" | ")));
     QVERIFY(ReadFile(page).contains("process.cgi"));
   }
@@ -691,16 +531,16 @@ class WizardTest : public QObject {
       std::ofstream out(path, std::ios::binary);
       out << "<html><head></head><body><form><input name=a></form></body></html>";
     }
-    dialog_ = std::make_unique<TForm5>(&modal_);
-    window_ = std::make_unique<TForm1>("tn-" + path, dialog_.get(), desktop());
+    StartBytes("tn-" + path);
     QVERIFY(window_->ShouldRun());
-    window_->show();
     QCOMPARE(Items(ui()->ListBoxInputs), QStringList({"a"}));
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QCOMPARE(messages_.shown, QStringList({"Validation code has been added to your form."}));
     std::ifstream in(path, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), {});
     QVERIFY(written.find("process.cgi") != std::string::npos);
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    std::remove(path.c_str());
   }
 
   void EmbeddedRunWritesThePageBack() {
@@ -712,7 +552,7 @@ class WizardTest : public QObject {
     QCOMPARE(ui()->FormEdit->text(), page);
     QCOMPARE(Items(ui()->ListBox2), QStringList({"email (email)"}));
     QSignalSpy closed(window_.get(), &QObject::destroyed);
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QVERIFY(!window_->isVisible());
     QCOMPARE(messages_.shown, QStringList({"Validation code has been added to your form."}));
     const QByteArray written = ReadFile(page);
@@ -729,7 +569,7 @@ class WizardTest : public QObject {
     const QString link = pages_->filePath("order-link.htm");
     QVERIFY(QFile::link("site/order.htm", link));
     Start("tn-" + link);
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QCOMPARE(messages_.shown, QStringList({"Validation code has been added to your form."}));
     QVERIFY(ReadFile(real).contains("value=\"12864-1\""));
     QCOMPARE(QFileInfo(link).symLinkTarget(), real);
@@ -738,8 +578,8 @@ class WizardTest : public QObject {
   void SaveFailureShowsTheReasonOnALineOfItsOwn() {
     Start();
     PickPage(Page("p.htm", "<head></head><form><input name=a></form>"));
-    Click(ui()->ButtonNext);
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     files_.to_save << pages_->path();
     Click(ui()->Button4);
     QCOMPARE(messages_.shown.last(),
@@ -753,9 +593,9 @@ class WizardTest : public QObject {
     Start("tn-" + named);
     Click(ui()->ButtonBack);
     PickPage(Page("other.htm", "<head></head><form><input name=b></form>"));
-    Click(ui()->ButtonNext);  // no account test in embedded mode
+    Press(ui()->ButtonNext);  // no account test in embedded mode
     QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet2);
-    Click(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
     QVERIFY(messages_.shown.last().contains("nothing was written"));
     QCOMPARE(ReadFile(named), before);
     QCOMPARE(Setting("tindral.ini", "val_comp"), QStringLiteral("<missing>"));
@@ -766,6 +606,7 @@ class WizardTest : public QObject {
     const QString missing = pages_->filePath("gone.htm");
     Start("tn-" + missing);
     QVERIFY(!window_->ShouldRun());
+    QVERIFY(!window_->isVisible());
     QCOMPARE(messages_.shown,
              QStringList({"Cannot open file " + missing + "\nNo such file or directory"}));
   }
@@ -773,12 +614,14 @@ class WizardTest : public QObject {
   void EmbeddedPageWithoutFormEndsTheProgram() {
     Start("tn-" + Page("none.htm", "<p>no form</p>"));
     QVERIFY(!window_->ShouldRun());
+    QVERIFY(!window_->isVisible());
     QCOMPARE(messages_.shown, QStringList({"Skelvane cannot find a form in your HTML page. Your page "
                                            "must contain a <FORM> tag!"}));
   }
 };
 
+std::unique_ptr<QObject> MakeWizardTest() { return std::make_unique<WizardTest>(); }
+
 }  // namespace skelvane
 
-QTEST_MAIN(skelvane::WizardTest)
 #include "wizard_test.moc"

@@ -1,0 +1,89 @@
+#include "app/page_jobs.h"
+
+#include "job/page_loader.h"
+#include "job/settings.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+
+namespace skelvane {
+namespace {
+
+QString FromUtf8(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+PageLoad LoadPageJob(const std::string& path, int selected_before, const TagChooser& choose) {
+  PageLoad load;
+  std::string bytes;
+  FileError error;
+  if (!ReadWholeFile(path, &bytes, &error)) {
+    load.message = FromUtf8(DialogText(error));
+    return load;
+  }
+  load.codec = CodecFor(bytes);
+  const TextCodec codec = load.codec;
+  auto ask = [&](const std::vector<std::string_view>& tag_texts, int selected) {
+    QStringList texts;
+    for (std::string_view t : tag_texts) texts << Decode(t, codec);
+    return choose(texts, selected);
+  };
+  LoadedPage loaded = LoadPage(bytes, selected_before, ask);
+  if (loaded.unreadable) {
+    load.kind = PageLoad::kUnreadable;
+    load.message = FromUtf8(*loaded.unreadable);
+    return load;
+  }
+  if (loaded.forms.empty()) {
+    load.kind = PageLoad::kNoForm;
+    load.message = FromUtf8(kNoFormMessage);
+    return load;
+  }
+  load.kind = PageLoad::kLoaded;
+  load.selected_form = loaded.selected_form;
+  for (const std::string& field : loaded.fields) load.fields << Decode(field, codec);
+  load.rules = std::move(loaded.rules);
+  return load;
+}
+
+PageBuild BuildPageJob(const std::string& template_path, const std::string& page_path,
+                       BuildChoices choices, bool for_box) {
+  PageBuild build;
+  build.outcome = BuildFromFiles(template_path, page_path, std::move(choices));
+  if (build.outcome.kind != BuildOutcome::kBuilt) return build;
+  const std::string& page = build.outcome.page;
+  build.codec = CodecFor(page);
+  if (!for_box) return build;
+  build.box_text = BoxText(page, build.codec);
+  // The changes stand in page order and do not overlap, so their ends
+  // ascend as BoxPositions needs.
+  std::vector<size_t> offsets;
+  offsets.reserve(2 * build.outcome.changes.size());
+  for (const PageChange& change : build.outcome.changes) {
+    offsets.push_back(change.result.begin);
+    offsets.push_back(change.result.end);
+  }
+  const std::vector<int> positions = BoxPositions(page, build.codec, offsets);
+  for (size_t i = 0; i + 1 < positions.size(); i += 2) {
+    build.change_begins.push_back(positions[i]);
+    build.change_ends.push_back(positions[i + 1]);
+  }
+  return build;
+}
+
+WriteBack WriteBackJob(const std::string& path, const std::string& bytes) {
+  WriteBack back;
+  FileError error;
+  if (!WriteFileAtomically(path, bytes, &error)) {
+    back.write_error = FromUtf8(DialogText(error));
+    return back;
+  }
+  back.written = true;
+  if (!WriteProfileString(kEditorSettingsFile, kSettingsSection, kCompletionKey, "1", &error)) {
+    back.profile_error = FromUtf8(DialogText(error));
+  }
+  return back;
+}
+
+}  // namespace skelvane

@@ -1,0 +1,61 @@
+// The wizard's long steps as plain functions: loading a page, building the
+// updated page, writing it back for the sibling editor. They touch no
+// widget, so they run on a worker thread (app/background.h); the
+// multiple-forms question comes in as a callback that the caller answers
+// on the window's thread. Results and messages are those the window shows.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "desktop/text_codec.h"
+#include "job/build_job.h"
+#include "rules/rule_list.h"
+
+namespace skelvane {
+
+// Gets the decoded tag texts of the forms it can offer and the form
+// selected so far; returns the form chosen (see job/page_loader.h).
+using TagChooser = std::function<int(const QStringList& tag_texts, int selected)>;
+
+struct PageLoad {
+  enum Kind { kLoaded, kUnreadable, kNoForm, kFileError };
+  Kind kind = kFileError;
+  QString message;  // but for kLoaded: what to tell the user
+  TextCodec codec = TextCodec::kUtf8;  // but for kFileError: the page's
+  int selected_form = 1;               // kLoaded
+  QStringList fields;                  // kLoaded, decoded
+  RuleList rules;                      // kLoaded
+};
+
+// Reads the page at `path` (the file system's bytes) and loads it.
+[[nodiscard]] PageLoad LoadPageJob(const std::string& path, int selected_before,
+                                   const TagChooser& choose);
+
+struct PageBuild {
+  BuildOutcome outcome;
+  TextCodec codec = TextCodec::kUtf8;  // of the built page
+  // With `for_box` and a built page: the text the result box shows (see
+  // BoxText), and where each change's result range begins and ends in it.
+  QString box_text;
+  std::vector<int> change_begins;
+  std::vector<int> change_ends;
+};
+
+[[nodiscard]] PageBuild BuildPageJob(const std::string& template_path, const std::string& page_path,
+                                     BuildChoices choices, bool for_box);
+
+struct WriteBack {
+  bool written = false;
+  QString write_error;    // when not written
+  QString profile_error;  // written, but val_comp could not be recorded
+};
+
+// Writes the updated page over the editor's page and records val_comp=1 in
+// the editor's settings file.
+[[nodiscard]] WriteBack WriteBackJob(const std::string& path, const std::string& bytes);
+
+}  // namespace skelvane

@@ -1,0 +1,543 @@
+// The wizard as a desktop program: a window that grows, dialogs that fit
+// their text and stay on the screen, file dialogs that start where the
+// pages are, drops, keys, a question before rules are lost, names for
+// every control, and text that reads on a dark palette as on a light one.
+#include <QAccessible>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+
+#include "app/page_files.h"
+#include "desktop/help_window.h"
+#include "desktop/help_windows.h"
+#include "desktop/qt_desktop.h"
+#include "desktop/window_placement.h"
+#include "tests/wizard/wizard_fixture.h"
+
+namespace skelvane {
+namespace {
+
+// WCAG's contrast ratio of two opaque colours: 1 (none) to 21.
+double Contrast(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor Over(const QColor& top, const QColor& below) {
+  const double a = top.alphaF();
+  return QColor::fromRgbF(static_cast<float>(top.redF() * a + below.redF() * (1 - a)),
+                          static_cast<float>(top.greenF() * a + below.greenF() * (1 - a)),
+                          static_cast<float>(top.blueF() * a + below.blueF() * (1 - a)));
+}
+
+// The access key of a control's text: "&Add >>" -> Alt+A; none: empty.
+QKeySequence AccessKey(const QString& text) { return QKeySequence::mnemonic(text); }
+
+// Names that are containers or the toolkit's own parts, not controls.
+bool IsControl(const QWidget* w) {
+  return !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")) &&
+         qobject_cast<const QStackedWidget*>(w) == nullptr &&
+         (qobject_cast<const QFrame*>(w) == nullptr || qobject_cast<const QLabel*>(w) != nullptr ||
+          qobject_cast<const QAbstractScrollArea*>(w) != nullptr) &&
+         QString(w->metaObject()->className()) != QLatin1String("QWidget");
+}
+
+}  // namespace
+
+class ConventionsTest : public QObject, WizardFixture {
+  Q_OBJECT
+
+  // Sends a drag over the window and drops it; whether the window took it.
+  bool Drop(const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = window_->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(window_.get(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(window_.get(), &drop);
+    WaitIdle();
+    return drop.isAccepted();
+  }
+  // The visible controls of the page shown, and of the bottom panel.
+  QList<QWidget*> VisibleControls(QWidget* top) {
+    QList<QWidget*> controls;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+      if (w->isVisibleTo(top) && IsControl(w)) controls << w;
+    }
+    return controls;
+  }
+  void ShowPage(int page) {
+    PickPage(Page("p.htm", "<head></head><form><input name=email><input name=zip></form>"));
+    if (page >= 2) Press(ui()->ButtonNext);
+    if (page >= 3) Press(ui()->ButtonNext);
+  }
+
+ private slots:
+  void init() { Fresh(); }
+  void cleanup() {
+    QApplication::setPalette(qgetenv("SKELVANE_SHOTS_PALETTE") == "dark"
+                                 ? DarkPalette()
+                                 : QApplication::style()->standardPalette());
+    Done();
+  }
+
+  void WindowGrowsWithItsListsAndBox() {
+    Start();
+    // The designed size is where the window starts and how small it gets.
+    QCOMPARE(window_->size(), window_->minimumSize());
+    QVERIFY(window_->maximumSize().width() > window_->width());
+    QTRY_VERIFY(!ui()->Image1->pixmap().isNull());  // drawn once the window shows
+    ShowPage(3);
+    const QSize designed = window_->size();
+    struct Growing {
+      QWidget* widget;
+      int page;
+    };
+    const Growing growing[] = {{ui()->ListBoxInputs, 0}, {ui()->ComboBox1, 1},
+                               {ui()->ListBox2, 1},      {ui()->RichEdit1, 2}};
+    for (const Growing& g : growing) {
+      ui()->PageControl1->setCurrentIndex(g.page);
+      window_->resize(designed);
+      QApplication::processEvents();
+      const QSize before = g.widget->size();
+      window_->resize(designed + QSize(240, 180));
+      QApplication::processEvents();
+      QVERIFY2(g.widget->width() > before.width(), qPrintable(g.widget->objectName()));
+      QVERIFY2(g.widget->height() > before.height(), qPrintable(g.widget->objectName()));
+    }
+    window_->resize(designed - QSize(100, 100));
+    QCOMPARE(window_->size(), designed);
+    ui()->PageControl1->setCurrentIndex(2);
+  }
+
+  void DialogTagBoxesFitTheirText_data() {
+    QTest::addColumn<QByteArray>("second");  // the second form's tag
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("one line") << QByteArray("<FORM b=2>") << false;
+    QTest::newRow("a few lines")
+        << "<form " + QByteArray("name=\"order\" method=\"post\" ").repeated(6) + ">" << false;
+    QTest::newRow("longer than the box grows")
+        << "<form " + QByteArray("data-x=\"a long attribute value\" ").repeated(60) + ">" << true;
+  }
+  void DialogTagBoxesFitTheirText() {
+    QFETCH(QByteArray, second);
+    QFETCH(bool, scrolls);
+    Start();
+    bool checked = false;
+    modal_.act = [&](TForm5* d) {
+      QVERIFY(d->size().width() >= 542 && d->size().height() >= 323);
+      QApplication::processEvents();
+      const int line = d->ui()->tag1->fontMetrics().lineSpacing();
+      // A one-line tag takes one line.
+      QVERIFY(d->ui()->tag1->viewport()->height() < 2 * line);
+      QPlainTextEdit* tag = d->ui()->tag2;
+      QCOMPARE(tag->verticalScrollBar()->maximum() > 0, scrolls);
+      QVERIFY(tag->viewport()->height() <= (TForm5::kMaxTagLines + 1) * line);
+      Snap(d, QStringLiteral("dialog-") + QTest::currentDataTag());
+      // Wider, the tag wraps into fewer lines and the box shrinks with it.
+      const int height = tag->height();
+      d->resize(d->width() * 2, d->height());
+      QApplication::processEvents();
+      QVERIFY(tag->height() <= height);
+      QCOMPARE(tag->verticalScrollBar()->maximum() > 0, scrolls && tag->height() == height);
+      checked = true;
+    };
+    PickPage(Page("two.htm", "<form a=1><input name=x></form>" + second + "<input name=y></form>"));
+    QVERIFY(checked);
+  }
+
+  void FileDialogsStartWhereThePagesAre() {
+    QVERIFY(QDir(pages_->path()).mkpath("site/more"));
+    const QString a = Page("site/a.htm", "<form><input name=a></form>");
+    const QString b = Page("site/more/b.htm", "<form><input name=b></form>");
+    Start();
+    QVERIFY(!ui()->ButtonRecent->isEnabled());
+    files_.to_open.clear();
+    Click(ui()->ButtonSelectForm);
+    QCOMPARE(files_.start_folder, program_->path() + "/");
+    PickPage(a);
+    QCOMPARE(Setting("skelvane.ini", "page1", "Recent"), a);
+    PickPage(b);
+    Click(ui()->ButtonSelectForm);  // cancelled
+    QCOMPARE(files_.start_folder, pages_->filePath("site/more"));
+    PickPage(a);
+    QCOMPARE(Setting("skelvane.ini", "page1", "Recent"), a);
+    QCOMPARE(Setting("skelvane.ini", "page2", "Recent"), b);
+    QCOMPARE(Setting("skelvane.ini", "page3", "Recent"), QStringLiteral("<missing>"));
+    // Save As offers the page's own folder and name.
+    Press(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
+    Click(ui()->Button4);
+    QCOMPARE(files_.suggested, a);
+
+    // The recent pages at Select, the latest first; one loads as if picked.
+    Click(ui()->ButtonBack);
+    Click(ui()->ButtonBack);
+    QVERIFY(ui()->ButtonRecent->isEnabled());
+    QMenu* menu = ui()->ButtonRecent->menu();
+    emit menu->aboutToShow();
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions()[0]->text(), a);
+    menu->actions()[1]->trigger();
+    WaitIdle();
+    QCOMPARE(ui()->FormEdit->text(), b);
+    QCOMPARE(Items(ui()->ComboBox1), QStringList({"b"}));
+
+    // A folder that is gone sends the dialog back to the program folder.
+    QVERIFY(QDir(pages_->filePath("site/more")).removeRecursively());
+    Click(ui()->ButtonSelectForm);
+    QCOMPARE(files_.start_folder, program_->path() + "/");
+  }
+
+  void RecentPagesKeepTheLatestFive_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("first") << QStringList{} << "/a" << QStringList{"/a"};
+    QTest::newRow("new in front") << QStringList{"/a", "/b"} << "/c" << QStringList{"/c", "/a", "/b"};
+    QTest::newRow("again moves up") << QStringList{"/a", "/b", "/c"} << "/b" << QStringList{"/b", "/a", "/c"};
+    QTest::newRow("the sixth drops out")
+        << QStringList{"/1", "/2", "/3", "/4", "/5"} << "/6" << QStringList{"/6", "/1", "/2", "/3", "/4"};
+  }
+  void RecentPagesKeepTheLatestFive() {
+    QFETCH(QStringList, before);
+    QFETCH(QString, opened);
+    QFETCH(QStringList, after);
+    std::vector<std::string> pages;
+    for (const QString& p : before) pages.push_back(p.toStdString());
+    QStringList got;
+    for (const std::string& p : WithRecentPage(pages, opened.toStdString())) got << QString::fromStdString(p);
+    QCOMPARE(got, after);
+  }
+
+  void DroppedPageLoadsAsIfSelected_data() {
+    QTest::addColumn<bool>("embedded");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<bool>("web");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("a page on page 1") << false << 1 << 1 << false << true;
+    QTest::newRow("two pages") << false << 1 << 2 << false << false;
+    QTest::newRow("a web address") << false << 1 << 1 << true << false;
+    QTest::newRow("on page 2") << false << 2 << 1 << false << false;
+    QTest::newRow("embedded") << true << 1 << 1 << false << false;
+  }
+  void DroppedPageLoadsAsIfSelected() {
+    QFETCH(bool, embedded);
+    QFETCH(int, page);
+    QFETCH(int, files);
+    QFETCH(bool, web);
+    QFETCH(bool, loads);
+    const QString first = Page("first.htm", "<form><input name=first></form>");
+    const QString dropped = Page("dropped.htm", "<form><input name=dropped></form>");
+    Start(embedded ? "tn-" + first : QString());
+    if (embedded) Click(ui()->ButtonBack);
+    if (!embedded) PickPage(first);
+    if (page == 2) Press(ui()->ButtonNext);
+    QList<QUrl> urls;
+    for (int i = 0; i < files; ++i) urls << (web ? QUrl("https://example.com/x.htm") : QUrl::fromLocalFile(dropped));
+    QCOMPARE(Drop(urls), loads);
+    QCOMPARE(Items(ui()->ComboBox1), QStringList({loads ? "dropped" : "first"}));
+    if (loads) QCOMPARE(ui()->FormEdit->text(), dropped);
+    QVERIFY(messages_.shown.isEmpty());
+  }
+
+  void KeysOnPage2() {
+    Start();
+    ShowPage(2);
+    SelectField("email");
+    ui()->ComboBox1->setFocus();
+    QTest::keyClick(ui()->ComboBox1, Qt::Key_Return);
+    QCOMPARE(Items(ui()->ListBox2), QStringList({"email (email address)"}));
+    SelectField("zip");
+    QTest::keyClick(ui()->ComboBox1, Qt::Key_Enter);
+    QCOMPARE(ui()->ListBox2->count(), 2);
+    // Delete takes the selected rule, and nothing when none is selected.
+    ui()->ListBox2->setFocus();
+    ui()->ListBox2->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    ui()->ListBox2->clearSelection();
+    QTest::keyClick(ui()->ListBox2, Qt::Key_Delete);
+    QCOMPARE(ui()->ListBox2->count(), 2);
+    ui()->ListBox2->setCurrentRow(0);
+    QTest::keyClick(ui()->ListBox2, Qt::Key_Delete);
+    QCOMPARE(Items(ui()->ListBox2), QStringList({"zip (number sequence)"}));
+    QCOMPARE(ui()->Button1->shortcut(), QKeySequence(QStringLiteral("Alt+A")));
+    QCOMPARE(ui()->Button2->shortcut(), QKeySequence(QStringLiteral("Alt+R")));
+  }
+
+  void AccessKeysDoNotClash_data() {
+    QTest::addColumn<int>("page");
+    QTest::newRow("page 1") << 1;
+    QTest::newRow("page 2") << 2;
+    QTest::newRow("page 3") << 3;
+  }
+  void AccessKeysDoNotClash() {
+    QFETCH(int, page);
+    Start();
+    ShowPage(page);
+    QMap<QKeySequence, QString> owners;
+    for (QWidget* w : VisibleControls(window_.get())) {
+      QString text;
+      if (auto* button = qobject_cast<QAbstractButton*>(w)) text = button->text();
+      if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy()) text = label->text();
+      const QKeySequence key = AccessKey(text);
+      if (key.isEmpty()) continue;
+      QVERIFY2(!owners.contains(key), qPrintable(owners.value(key) + " and " + w->objectName() +
+                                                  " share " + key.toString()));
+      owners.insert(key, w->objectName());
+    }
+    QVERIFY(!owners.isEmpty());
+  }
+
+  void ClosingAsksBeforeRulesAreLost_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("nothing changed") << "" << false << false << true;
+    QTest::newRow("added, kept open") << "add" << false << true << false;
+    QTest::newRow("added, closed") << "add" << true << true << true;
+    QTest::newRow("stored rule removed") << "remove" << false << true << false;
+    QTest::newRow("added, then saved") << "add save" << false << false << true;
+    QTest::newRow("added and removed again") << "add remove-new" << false << false << true;
+    QTest::newRow("saved, then added") << "save add" << false << true << false;
+    QTest::newRow("embedded") << "embedded add" << false << false << true;
+  }
+  void ClosingAsksBeforeRulesAreLost() {
+    QFETCH(QString, steps);
+    QFETCH(bool, answer);
+    QFETCH(bool, asks);
+    QFETCH(bool, closes);
+    const QString page = Page("r.htm", "<head></head><form><input name=a><input name=b></form>"
+                                       "<script>/*\n//SKDATA:a^1^0^Bad:;\n*/</script>");
+    if (steps.contains("embedded")) {
+      Start("tn-" + page);
+    } else {
+      Start();
+      PickPage(page);
+      Press(ui()->ButtonNext);
+    }
+    for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
+      if (step == "add") {
+        SelectField("b");
+        Click(ui()->Button1);
+      } else if (step == "remove" || step == "remove-new") {
+        ui()->ListBox2->setCurrentRow(step == "remove" ? 0 : ui()->ListBox2->count() - 1);
+        Click(ui()->Button2);
+      } else if (step == "save") {
+        Press(ui()->ButtonNext);
+        files_.to_save << pages_->filePath("out.htm");
+        Click(ui()->Button4);
+        Click(ui()->ButtonBack);
+      }
+    }
+    messages_.answer = answer;
+    window_->close();
+    QCOMPARE(messages_.asked.size(), asks ? 1 : 0);
+    if (asks) QVERIFY(messages_.asked[0].endsWith("[Close without Saving|Cancel]"));
+    QCOMPARE(!window_->isVisible(), closes);
+    if (!closes) {
+      messages_.answer = true;
+      window_->close();
+    }
+  }
+
+  void FramesFitInsideTheScreen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("fitted");
+    const QRect screen(0, 0, 1920, 1080);
+    QTest::newRow("inside") << QRect(100, 100, 440, 600) << QRect(100, 100, 440, 600);
+    QTest::newRow("29 px off the right") << QRect(1509, 0, 440, 600) << QRect(1480, 0, 440, 600);
+    QTest::newRow("above and left") << QRect(-50, -20, 440, 600) << QRect(0, 0, 440, 600);
+    QTest::newRow("below") << QRect(10, 900, 440, 600) << QRect(10, 480, 440, 600);
+    QTest::newRow("larger than the screen") << QRect(5, 5, 2000, 1200) << QRect(0, 0, 1920, 1080);
+  }
+  void FramesFitInsideTheScreen() {
+    QFETCH(QRect, frame);
+    QFETCH(QRect, fitted);
+    QCOMPARE(FitInside(frame, QRect(0, 0, 1920, 1080)), fitted);
+    QCOMPARE(FitInside(frame.translated(1920, 0), QRect(1920, 0, 1920, 1080)), fitted.translated(1920, 0));
+  }
+
+  void HelpWindowsStayOnTheScreen() {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.move(screen.right() - owner.width() - 5, screen.top());
+    owner.show();
+    owner.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    HelpWindows help(&messages_);
+    const QString file = QStringLiteral(SKELVANE_HELP_FILE);
+    help.ShowContext({file, "proc1"}, 1001);
+    help.ShowContext({file, "main"}, 1002);
+    for (const char* name : {"proc1", "main"}) {
+      HelpWindow* window = help.Window(name);
+      QVERIFY(window && window->isVisible());
+      QVERIFY2(screen.contains(window->frameGeometry()), name);
+      window->close();
+    }
+    QVERIFY(messages_.shown.isEmpty());
+  }
+
+  void MessageBoxesStandWhereTheyBelong_data() {
+    QTest::addColumn<bool>("owner_shown");
+    QTest::addColumn<bool>("ask");
+    QTest::newRow("before the window, a message") << false << false;
+    QTest::newRow("before the window, a question") << false << true;
+    QTest::newRow("over the window") << true << false;
+  }
+  void MessageBoxesStandWhereTheyBelong() {
+    QFETCH(bool, owner_shown);
+    QFETCH(bool, ask);
+    QtDesktop real;
+    QWidget owner;
+    owner.setGeometry(60, 60, 200, 150);
+    if (owner_shown) {
+      owner.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    }
+    QRect box;
+    QString clicked;
+    QTimer look;  // until the box is on the screen
+    connect(&look, &QTimer::timeout, [&] {
+      auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (shown == nullptr || !shown->isVisible() || !shown->windowHandle()->isExposed()) return;
+      look.stop();
+      box = shown->frameGeometry();
+      QAbstractButton* button = shown->buttons().front();
+      clicked = button->text();
+      button->click();
+    });
+    look.start(10);
+    const bool yes = ask ? real.desktop().messages->Ask(&owner, "Lose it?", "Lose", "Keep")
+                         : (real.desktop().messages->Show(&owner, "Note"), false);
+    QVERIFY(!box.isNull());
+    const QRect over = owner_shown ? owner.frameGeometry()
+                                   : QGuiApplication::primaryScreen()->availableGeometry();
+    // Centred, give or take the title bar Qt reckons with when it cannot
+    // see one (40 px).
+    const QPoint off = box.center() - over.center();
+    QVERIFY2(std::abs(off.x()) < 20 && std::abs(off.y()) < 50,
+             qPrintable(QString("box at %1,%2").arg(box.center().x()).arg(box.center().y())));
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(box));
+    if (ask) QCOMPARE(yes, clicked == "Lose");
+  }
+
+  void CompanionThatCannotStartIsTold() {
+    Start();
+    programs_.starts = false;
+    Click(ui()->Label34);
+    QCOMPARE(messages_.shown.value(0),
+             "Skelvane cannot start " + program_->path() + "/wlaunch.exe. Please reinstall Skelvane.");
+  }
+
+  void EmbeddedModeSaysWhatContinueWrites() {
+    const QString named = Page("named.htm", "<head></head><form><input name=a></form>");
+    const QString other = Page("other.htm", "<head></head><form><input name=b></form>");
+    Start("tn-" + named);
+    QVERIFY(ui()->LabelWriteTarget->isVisible());
+    QCOMPARE(ui()->LabelWriteTarget->text(), "Continue adds the validation to " + named + ".");
+    Snap(window_.get(), "page2-embedded");
+    Click(ui()->ButtonBack);
+    QVERIFY(ui()->LabelNotModified->text().contains("will be updated"));
+    Snap(window_.get(), "page1-embedded");
+    PickPage(other);
+    Press(ui()->ButtonNext);
+    QVERIFY(ui()->LabelWriteTarget->text().startsWith("Continue adds the validation only to " + named));
+    window_->close();
+    // Normal mode keeps the designed note and shows no target.
+    Start();
+    QCOMPARE(ui()->LabelNotModified->text(),
+             QStringLiteral("(This file will NOT be modified - You'll be asked to save the updated page later.)"));
+    ShowPage(2);
+    QVERIFY(!ui()->LabelWriteTarget->isVisible());
+  }
+
+  void EveryControlHasAName_data() {
+    QTest::addColumn<int>("page");
+    QTest::newRow("page 1") << 1;
+    QTest::newRow("page 2") << 2;
+    QTest::newRow("page 3") << 3;
+    QTest::newRow("dialog") << 0;
+  }
+  void EveryControlHasAName() {
+    QFETCH(int, page);
+    Start();
+    auto check = [this](QWidget* top) {
+      const QList<QWidget*> controls = VisibleControls(top);
+      QVERIFY(controls.size() > 3);
+      for (QWidget* w : controls) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        QVERIFY2(face != nullptr, qPrintable(w->objectName()));
+        QVERIFY2(!face->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(w->objectName()));
+      }
+    };
+    if (page == 0) {
+      modal_.act = [&](TForm5* d) { check(d); };
+      PickPage(Page("two.htm", "<form a=1></form><form b=2></form><form c=3>"));
+      QCOMPARE(modal_.runs, 1);
+      return;
+    }
+    ShowPage(page);
+    check(window_.get());
+    // Labels name the lists and edits they stand over.
+    const QPair<QWidget*, const char*> named[] = {
+        {ui()->ListBoxInputs, "The fields in your form will be listed below:"},
+        {ui()->ComboBox1, "Fields in Your Form"},
+        {ui()->ListBox2, "Fields you want to Validate"},
+        {ui()->RichEdit1, "Updated HTML Code"},
+        {ui()->EditMin, "Minimum number of characters"},
+        {ui()->EditPunct, "Punctuation characters"}};
+    for (const auto& [widget, name] : named) {
+      QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), QString(name));
+    }
+  }
+
+  void TextReadsOnLightAndDarkPalettes_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void TextReadsOnLightAndDarkPalettes() {
+    QFETCH(bool, dark);
+    QApplication::setPalette(dark ? DarkPalette() : QApplication::style()->standardPalette());
+    Start();
+    ShowPage(3);
+    const QPalette palette = window_->palette();
+    for (QLabel* link : {ui()->Label34, ui()->Label62, ui()->Label54, ui()->Label60, ui()->Label59,
+                         ui()->Label11, ui()->Label18, ui()->Label19}) {
+      link->ensurePolished();
+      const QColor text = link->palette().color(QPalette::Active, link->foregroundRole());
+      const double contrast = Contrast(text, palette.color(QPalette::Window));
+      QVERIFY2(contrast >= 4.5, qPrintable(link->objectName() + " " + QString::number(contrast)));
+    }
+    // The washed changes keep the box's text readable.
+    const QList<QTextEdit::ExtraSelection> marks = ui()->RichEdit1->extraSelections();
+    QVERIFY(!marks.isEmpty());
+    const QPalette box = ui()->RichEdit1->palette();
+    const QColor wash = Over(marks.front().format.background().color(), box.color(QPalette::Base));
+    QVERIFY(Contrast(box.color(QPalette::Text), wash) >= 4.5);
+    QVERIFY(wash != box.color(QPalette::Base));
+    Snap(window_.get(), dark ? "page3-dark" : "page3-light");
+  }
+};
+
+std::unique_ptr<QObject> MakeConventionsTest() { return std::make_unique<ConventionsTest>(); }
+
+}  // namespace skelvane
+
+#include "conventions_test.moc"

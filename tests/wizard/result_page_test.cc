@@ -1,0 +1,450 @@
+// Page 3 shows what changed, and the long steps run away from the window:
+// the entries of the change list, where byte offsets of the updated page
+// stand in the result box, the box filled a slice at a time, and loads,
+// builds and the embedded write-back held half-way on a named pipe while
+// the window is checked.
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "app/change_summary.h"
+#include "cli/cli.h"
+#include "desktop/box_filler.h"
+#include "desktop/text_codec.h"
+#include "tests/wizard/wizard_fixture.h"
+
+Q_DECLARE_METATYPE(std::vector<skelvane::PageChange>)
+Q_DECLARE_METATYPE(skelvane::TextCodec)
+
+namespace skelvane {
+namespace {
+
+PageChange Change(ChangeKind kind, size_t first_line, size_t last_line) {
+  PageChange change;
+  change.kind = kind;
+  change.result_lines = {first_line, last_line};
+  return change;
+}
+
+// A named pipe in place of a file: whatever reads it waits until Feed, so a
+// step of the wizard stands still half-way while the test looks.
+class Pipe {
+ public:
+  explicit Pipe(const QString& path) : path_(QFile::encodeName(path).toStdString()) {
+    ::unlink(path_.c_str());
+    made_ = ::mkfifo(path_.c_str(), 0600) == 0;
+  }
+  // A test that stops early still lets the reader go.
+  ~Pipe() { Feed({}); }
+  bool made() const { return made_; }
+  void Feed(const QByteArray& bytes) {
+    if (fed_ || !made_) return;
+    fed_ = true;
+    std::thread writer([path = path_, bytes] {
+      const int fd = ::open(path.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + at, static_cast<size_t>(bytes.size() - at));
+        if (n <= 0) break;
+        at += n;
+      }
+      ::close(fd);
+    });
+    writer.detach();
+  }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+  bool fed_ = false;
+};
+
+// The box's selection as the updated page holds it: QTextCursor marks the
+// line ends it selects with U+2029.
+QString Selected(QPlainTextEdit* box) {
+  return box->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+// What the box must show for `bytes[begin, end)` of the updated page.
+QString Expected(const QByteArray& page, const PageChange& change) {
+  const std::string_view all(page.constData(), static_cast<size_t>(page.size()));
+  const std::string_view part = all.substr(change.result.begin, change.result.end - change.result.begin);
+  return BoxText(part, CodecFor(all)).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+// The first line an entry names: "..., line 42" or "..., lines 7-320".
+int NamedLine(const QString& entry) {
+  const QString tail = entry.section(QStringLiteral(", line"), -1);
+  return tail.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('-'), 0, 0).toInt();
+}
+
+}  // namespace
+
+class ResultPageTest : public QObject, WizardFixture {
+  Q_OBJECT
+
+  // Clicks row `row` of page 3's change list.
+  void ChooseEntry(int row) {
+    QListWidget* list = ui()->ChangesList;
+    list->scrollToItem(list->item(row));
+    const QRect r = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+  }
+  // Builds `html` on page 3 and saves it, so the test has the engine's bytes.
+  QByteArray BuildToPage3(const QString& name, const QByteArray& html) {
+    Start();
+    PickPage(Page(name, html));
+    Press(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
+    const QString saved = pages_->filePath("saved-" + name);
+    files_.to_save << saved;
+    Click(ui()->Button4);
+    return ReadFile(saved);
+  }
+
+ private slots:
+  void init() { Fresh(); }
+  void cleanup() { Done(); }
+
+  void EntriesGroupAndWordTheChanges_data() {
+    QTest::addColumn<std::vector<PageChange>>("changes");
+    QTest::addColumn<QStringList>("entries");
+    using K = ChangeKind;
+    QTest::newRow("form tag alone")
+        << std::vector{Change(K::kFormTagRewritten, 42, 42)}
+        << QStringList{"Form tag rewritten, line 42"};
+    QTest::newRow("block, tag and field")
+        << std::vector{Change(K::kValidationBlockInserted, 7, 320),
+                       Change(K::kFormTagRewritten, 330, 330),
+                       Change(K::kAccountFieldPlaced, 330, 330)}
+        << QStringList{"Validation script added to the head, lines 7-320",
+                       "Form tag rewritten, line 330", "Hidden account field added, line 330"};
+    QTest::newRow("webbots grouped")
+        << std::vector{Change(K::kFormTagRewritten, 3, 3), Change(K::kWebbotCommentRemoved, 12, 12),
+                       Change(K::kWebbotCommentRemoved, 40, 40),
+                       Change(K::kWebbotCommentRemoved, 250, 250)}
+        << QStringList{"Form tag rewritten, line 3", "3 webbot comments removed, lines 12-250"};
+    QTest::newRow("one webbot")
+        << std::vector{Change(K::kWebbotCommentRemoved, 5, 5)}
+        << QStringList{"Webbot comment removed, line 5"};
+    QTest::newRow("head around the block is one entry")
+        << std::vector{Change(K::kHeadInserted, 1, 1), Change(K::kValidationBlockInserted, 1, 300),
+                       Change(K::kHeadInserted, 300, 300), Change(K::kFormTagRewritten, 302, 302)}
+        << QStringList{"Head added around the validation script, lines 1-300",
+                       "Validation script added to the head, lines 1-300",
+                       "Form tag rewritten, line 302"};
+    QTest::newRow("tag split by a webbot comment")
+        << std::vector{Change(K::kFormTagRewritten, 9, 9), Change(K::kWebbotCommentRemoved, 9, 9),
+                       Change(K::kFormTagRewritten, 9, 10)}
+        << QStringList{"Form tag rewritten, lines 9-10", "Webbot comment removed, line 9"};
+    QTest::newRow("earlier run")
+        << std::vector{Change(K::kEarlierBlockRemoved, 5, 5),
+                       Change(K::kEarlierAccountFieldRemoved, 20, 20),
+                       Change(K::kEarlierAccountFieldRemoved, 30, 30)}
+        << QStringList{"Validation script of an earlier run removed, line 5",
+                       "2 account fields of earlier runs removed, lines 20-30"};
+    QTest::newRow("nothing") << std::vector<PageChange>{} << QStringList{};
+  }
+  void EntriesGroupAndWordTheChanges() {
+    QFETCH(std::vector<PageChange>, changes);
+    QFETCH(QStringList, entries);
+    QStringList texts;
+    size_t members = 0;
+    for (const ChangeEntry& entry : SummarizeChanges(changes)) {
+      texts << QString::fromStdString(entry.text);
+      for (size_t m : entry.members) QCOMPARE(changes[m].kind, entry.kind);
+      members += entry.members.size();
+    }
+    QCOMPARE(texts, entries);
+    QCOMPARE(members, changes.size());
+  }
+
+  // The box itself is the reference: the positions it has for the text in
+  // front of each offset.
+  void BoxPositionsAreTheBoxsOwn_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("utf-8 two, three and four bytes")
+        << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82!\r\nnext");
+    QTest::newRow("latin-1") << QByteArray("caf\xe9\r\n\xa4\r\nend");
+    QTest::newRow("crlf runs and lone cr") << QByteArray("a\r\n\r\n\rb\n\r\nc\r");
+    QTest::newRow("nul bytes") << QByteArray("a\0b\r\n\0", 6);
+    QTest::newRow("line and paragraph separators")
+        << QByteArray("a\xe2\x80\xa8" "b\xe2\x80\xa9" "c\r\nd");
+    QTest::newRow("empty") << QByteArray();
+  }
+  void BoxPositionsAreTheBoxsOwn() {
+    QFETCH(QByteArray, bytes);
+    const std::string_view all(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const TextCodec codec = CodecFor(all);
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i <= all.size(); ++i) {
+      const bool inside_char = i < all.size() && codec == TextCodec::kUtf8 &&
+                               (static_cast<unsigned char>(all[i]) & 0xC0) == 0x80;
+      const bool inside_line_end = i > 0 && i < all.size() && all[i - 1] == '\r' && all[i] == '\n';
+      if (!inside_char && !inside_line_end) offsets.push_back(i);
+    }
+    const std::vector<int> positions = BoxPositions(all, codec, offsets);
+    QPlainTextEdit box;
+    for (size_t k = 0; k < offsets.size(); ++k) {
+      box.setPlainText(Decode(all.substr(0, offsets[k]), codec));
+      QCOMPARE(positions[k], box.document()->characterCount() - 1);
+    }
+    // BoxText is what the box holds: as many characters, the same text but
+    // for the marks of line ends.
+    box.setPlainText(Decode(all, codec));
+    QString shown = box.document()->toRawText();
+    QString text = BoxText(all, codec);
+    for (QString* s : {&shown, &text}) {
+      s->replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    QCOMPARE(text, shown);
+  }
+
+  void FillerGivesTheBoxWhatSetPlainTextGives() {
+    // A surrogate pair and line ends across the boundaries of the first
+    // pieces.
+    const qsizetype piece = BoxFiller::kPiece;
+    QString text(piece - 1, QLatin1Char('a'));
+    text += QString::fromUtf8("\xf0\x9f\x99\x82") + QString(piece - 2, QLatin1Char('b')) + "\r\n";
+    text += QString::fromUtf8("\xe2\x80\xa8\xc2\xa0") + QString(piece + 7, QLatin1Char('c')) + "\rend";
+    QPlainTextEdit reference;
+    reference.setPlainText(text);
+    QPlainTextEdit box;
+    box.setPlainText("old text");
+    box.document()->setModified(true);
+    BoxFiller filler(&box, 0);  // one piece per slice
+    QSignalSpy progress(&filler, &BoxFiller::Progress);
+    QSignalSpy done(&filler, &BoxFiller::Done);
+    int loop_turns = 0;
+    QTimer turns;
+    connect(&turns, &QTimer::timeout, [&] { ++loop_turns; });
+    turns.start(0);
+    filler.Start(text);
+    QVERIFY(filler.filling());
+    QVERIFY(box.isReadOnly());
+    QVERIFY(done.wait(5000));
+    QCOMPARE(box.document()->toRawText(), reference.document()->toRawText());
+    QVERIFY(progress.size() >= 4);
+    QVERIFY2(loop_turns >= 3, "the event loop ran between the slices");
+    QVERIFY(!box.isReadOnly());
+    QVERIFY(box.updatesEnabled());
+    QVERIFY(!box.document()->isModified());
+    QVERIFY(!box.document()->isUndoAvailable());
+  }
+
+  // Each row's page carries a stored rule, so the build adds the script.
+  void Page3ShowsWhatChanged_data() {
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QStringList>("kinds");  // the entries' words, in order
+    const QByteArray rule = "<script>/*\r\n//SKDATA:email^1^0^Bad address:;\r\n*/</script>";
+    QTest::newRow("utf-8, crlf, webbots")
+        << "<html><head><title>Caf\xc3\xa9 \xf0\x9f\x99\x82</title></head>\r\n<body>\r\n"
+           "<!--webbot bot=\"x\" -->\r\n<p>\xe2\x82\xac 10</p>\r\n"
+           "<form name=\"order\" action=\"mail.php\">\r\n<!--webbot bot=\"y\" -->\r\n"
+           "<input name=email>\r\n</form>\r\n" + rule + "</body></html>\r\n"
+        << QStringList{"Validation script added to the head", "2 webbot comments removed",
+                       "Form tag rewritten", "Hidden account field added"};
+    QTest::newRow("latin-1")
+        << "<html><head><title>Caf\xe9</title></head>\r\n<body>\xa4\r\n<form name=caf\xe9>\r\n"
+           "<input name=email>\r\n</form>\r\n" + rule + "</body></html>\r\n"
+        << QStringList{"Validation script added to the head", "Form tag rewritten",
+                       "Hidden account field added"};
+    QTest::newRow("no head")
+        << "<html>\n<body>\n<p>\xc3\xa9t\xc3\xa9</p>\n<form>\n<input name=email>\n</form>\n" + rule +
+               "</body></html>\n"
+        << QStringList{"Head added around the validation script",
+                       "Validation script added to the head", "Form tag rewritten",
+                       "Hidden account field added"};
+  }
+  void Page3ShowsWhatChanged() {
+    QFETCH(QByteArray, html);
+    QFETCH(QStringList, kinds);
+    const QByteArray built = BuildToPage3("p.htm", html);
+    QVERIFY(built.contains("process.cgi"));
+    QPlainTextEdit* box = ui()->RichEdit1;
+    const std::vector<PageChange>& changes = window_->changes();
+    const QStringList entries = Items(ui()->ChangesList);
+    QCOMPARE(entries.size(), kinds.size());
+    for (int i = 0; i < kinds.size(); ++i) QVERIFY2(entries[i].startsWith(kinds[i] + ", line"), qPrintable(entries[i]));
+    Snap(window_.get(), QStringLiteral("page3-changes-") + QTest::currentDataTag());
+
+    // The box opens at the rewritten form tag, nothing selected, in view.
+    size_t tag = 0;
+    while (changes[tag].kind != ChangeKind::kFormTagRewritten) ++tag;
+    QVERIFY(!box->textCursor().hasSelection());
+    QCOMPARE(box->textCursor().blockNumber() + 1, static_cast<int>(changes[tag].result_lines.first));
+    QVERIFY(Expected(built, changes[tag]).startsWith("<form"));
+    QVERIFY(box->viewport()->rect().contains(box->cursorRect()));
+
+    // Every changed span is washed, and holds what the page holds there.
+    QStringList washed;
+    for (const QTextEdit::ExtraSelection& mark : box->extraSelections()) {
+      washed << mark.cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    }
+    QStringList spans;
+    for (const PageChange& change : changes) {
+      if (change.result.end > change.result.begin) spans << Expected(built, change);
+    }
+    QCOMPARE(washed, spans);
+
+    // Choosing an entry selects its first change, on the line it names.
+    for (int row = 0; row < ui()->ChangesList->count(); ++row) {
+      ChooseEntry(row);
+      const PageChange& first = changes[window_->change_entries()[row].members.front()];
+      QCOMPARE(Selected(box), Expected(built, first));
+      QTextCursor start = box->textCursor();
+      start.setPosition(start.selectionStart());
+      QCOMPARE(start.blockNumber() + 1, NamedLine(entries[row]));
+      QVERIFY(box->viewport()->rect().intersects(box->cursorRect(start)));
+    }
+    // Back and forward builds anew; the list follows.
+    Click(ui()->ButtonBack);
+    Press(ui()->ButtonNext);
+    QCOMPARE(Items(ui()->ChangesList), entries);
+  }
+
+  void ChoosingAGroupAgainStepsThroughIt() {
+    QByteArray html = "<head></head>\n<form>\n<input name=a>\n";
+    for (int i = 0; i < 3; ++i) html += "<p>\xc3\xa9</p>\n<!--webbot bot=\"v" + QByteArray::number(i) + "\" -->\n";
+    html += "</form>\n";
+    const QByteArray built = BuildToPage3("w.htm", html);
+    QVERIFY(!built.contains("webbot"));
+    const QStringList entries = Items(ui()->ChangesList);
+    const int row = static_cast<int>(entries.indexOf(QRegularExpression("^3 webbot comments removed, lines \\d+-\\d+$")));
+    QVERIFY2(row >= 0, qPrintable(entries.join(" | ")));
+    const std::vector<size_t>& members = window_->change_entries()[row].members;
+    QPlainTextEdit* box = ui()->RichEdit1;
+    // The mouse four times, then Return: 1, 2, 3, 1, 2.
+    for (int turn = 0; turn < 5; ++turn) {
+      if (turn < 4) {
+        ChooseEntry(row);
+      } else {
+        ui()->ChangesList->setFocus();
+        QTest::keyClick(ui()->ChangesList, Qt::Key_Return);
+      }
+      const PageChange& removal = changes_at(members[turn % 3]);
+      QVERIFY(!box->textCursor().hasSelection());
+      QCOMPARE(box->textCursor().blockNumber() + 1, static_cast<int>(removal.result_lines.first));
+      // Nothing to select: the line is marked.
+      const QTextEdit::ExtraSelection line = box->extraSelections().last();
+      QVERIFY(line.format.boolProperty(QTextFormat::FullWidthSelection));
+      QCOMPARE(line.cursor.blockNumber(), box->textCursor().blockNumber());
+    }
+  }
+
+  void LoadRunsAwayFromTheWindow() {
+    Start();
+    const QString path = pages_->filePath("slow.htm");
+    Pipe pipe(path);
+    QVERIFY(pipe.made());
+    files_.to_open << path;
+    QElapsedTimer clock;
+    clock.start();
+    Click(ui()->ButtonSelectForm);
+    // The click is back while the page is still being read.
+    QVERIFY(window_->Busy());
+    for (QWidget* off : {static_cast<QWidget*>(ui()->ButtonSelectForm),
+                         static_cast<QWidget*>(ui()->ButtonRecent),
+                         static_cast<QWidget*>(ui()->ButtonNext),
+                         static_cast<QWidget*>(ui()->ButtonBack)}) {
+      QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
+    }
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    // A moment passes quietly; then the bottom panel says what runs.
+    QVERIFY(!ui()->LabelBusy->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(ui()->ProgressBusy->isVisible(), 3000);
+    QVERIFY(clock.elapsed() >= TForm1::kBusyNoticeMs - 20);
+    QCOMPARE(ui()->LabelBusy->text(), QStringLiteral("Loading the page..."));
+    Snap(window_.get(), "page1-loading");
+    // The window still paints.
+    int paints = 0;
+    struct PaintCounter : QObject {
+      int* paints;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++*paints;
+        return false;
+      }
+    } counter;
+    counter.paints = &paints;
+    ui()->ProgressBusy->installEventFilter(&counter);
+    window_->update();
+    ui()->ProgressBusy->update();
+    QTRY_VERIFY(paints > 0);
+    ui()->ProgressBusy->removeEventFilter(&counter);
+
+    pipe.Feed("<form><input name=slow></form>");
+    WaitIdle();
+    QCOMPARE(Items(ui()->ComboBox1), QStringList({"slow"}));
+    QVERIFY(messages_.shown.isEmpty());
+    QVERIFY(ui()->ButtonSelectForm->isEnabled());
+    QVERIFY(ui()->ButtonNext->isEnabled());
+    QVERIFY(!ui()->ButtonBack->isEnabled());
+    QVERIFY(ui()->ButtonRecent->isEnabled());
+    QVERIFY(!ui()->ProgressBusy->isVisible());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
+  void BuildRunsAwayFromTheWindow() {
+    Start();
+    PickPage(Page("p.htm", "<head></head><form><input name=a></form>"));
+    Press(ui()->ButtonNext);
+    const QByteArray script_template = ReadFile(program_->filePath("skmodel.txt"));
+    Pipe pipe(program_->filePath("skmodel.txt"));
+    QVERIFY(pipe.made());
+    Click(ui()->ButtonNext);
+    QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet5);
+    QVERIFY(window_->Busy());
+    QVERIFY(!ui()->ButtonBack->isEnabled());
+    QVERIFY(!ui()->ButtonNext->isEnabled());
+    QVERIFY(!ui()->Button3->isEnabled());
+    QVERIFY(!ui()->Button4->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(ui()->LabelBusy->isVisible(), 3000);
+    QCOMPARE(ui()->LabelBusy->text(), QStringLiteral("Building the updated page..."));
+    Snap(window_.get(), "page3-building");
+    // Back does nothing while the build runs.
+    ui()->ButtonBack->click();
+    QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet5);
+
+    pipe.Feed(script_template);
+    WaitIdle();
+    QVERIFY(ui()->RichEdit1->toPlainText().contains("process.cgi"));
+    QVERIFY(ui()->ButtonBack->isEnabled());
+    QVERIFY(!ui()->ButtonNext->isEnabled());
+    QVERIFY(ui()->Button3->isEnabled() && ui()->Button4->isEnabled());
+    QVERIFY(messages_.shown.isEmpty());
+  }
+
+  void EmbeddedWriteBackRunsAwayFromTheWindow() {
+    const QString page = Page("e.htm", "<html><head></head><body><form><input name=a></form></body></html>");
+    Start("tn-" + page);
+    const QByteArray script_template = ReadFile(program_->filePath("skmodel.txt"));
+    Pipe pipe(program_->filePath("skmodel.txt"));
+    QVERIFY(pipe.made());
+    Click(ui()->ButtonNext);
+    QVERIFY(window_->Busy());
+    QVERIFY(window_->isVisible());
+    QVERIFY(!ui()->ButtonNext->isEnabled() && !ui()->ButtonBack->isEnabled());
+    pipe.Feed(script_template);
+    WaitIdle();
+    QVERIFY(!window_->isVisible());
+    QCOMPARE(messages_.shown, QStringList({"Validation code has been added to your form."}));
+    QVERIFY(ReadFile(page).contains("process.cgi"));
+    QCOMPARE(Setting("tindral.ini", "val_comp"), QStringLiteral("1"));
+  }
+
+ private:
+  const PageChange& changes_at(size_t i) { return window_->changes()[i]; }
+};
+
+std::unique_ptr<QObject> MakeResultPageTest() { return std::make_unique<ResultPageTest>(); }
+
+}  // namespace skelvane
+
+#include "result_page_test.moc"
