@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMessageBox>
@@ -67,21 +68,30 @@ class StallMeter : public QObject {
   qint64 longest_ = 0;
 };
 
-// Runs the event loop until `done` holds, checking every 2 ms.
+// Runs the event loop until `done` holds, checking every 2 ms. The loop
+// sleeps between events as the program's own loop does; spinning on
+// processEvents would take a core from the worker thread.
 bool WaitFor(const std::function<bool()>& done, int timeout_ms) {
   QElapsedTimer clock;
   clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeout_ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 2);
+  QEventLoop loop;
+  QTimer check;
+  bool held = done();
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    held = done();
+    if (held || clock.elapsed() > timeout_ms) loop.quit();
+  });
+  if (!held) {
+    check.start(2);
+    loop.exec();
   }
-  return true;
+  return held;
 }
 
 void Settle(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 2);
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 }  // namespace
