@@ -25,7 +25,7 @@ QColor ChangeShade(const QPalette& palette) {
 }  // namespace
 
 ChangeView::ChangeView(QListWidget* list, QPlainTextEdit* box, QObject* parent)
-    : QObject(parent), list_(list), box_(box) {
+    : QObject(parent), list_(list), viewport_(list->viewport()), box_(box) {
   // Compact: about five entries show.
   list_->setMaximumHeight(5 * (list_->fontMetrics().height() + 2) + 2 * list_->frameWidth());
   connect(list_, &QListWidget::currentRowChanged, this, &ChangeView::Choose);
@@ -33,7 +33,7 @@ ChangeView::ChangeView(QListWidget* list, QPlainTextEdit* box, QObject* parent)
     if (press_on_current_) Choose(list_->row(item));
   });
   list_->installEventFilter(this);
-  list_->viewport()->installEventFilter(this);
+  viewport_->installEventFilter(this);
 }
 
 void ChangeView::Clear() {
@@ -64,7 +64,9 @@ void ChangeView::Show(std::vector<PageChange> changes, std::vector<int> begins,
 }
 
 bool ChangeView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
+  // Only pointers are compared first: the list sends events here while it
+  // is being destroyed, when it is no longer a list.
+  if (watched == viewport_ && event->type() == QEvent::MouseButtonPress) {
     // Seen before the list makes the pressed row current.
     const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
     press_on_current_ = list_->indexAt(at).row() == list_->currentRow();

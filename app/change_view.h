@@ -42,6 +42,7 @@ class ChangeView : public QObject {
   void Highlight(int removal_at);
 
   QListWidget* list_;
+  QWidget* viewport_;  // the list's
   QPlainTextEdit* box_;
   std::vector<PageChange> changes_;
   std::vector<int> begins_;
