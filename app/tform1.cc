@@ -12,9 +12,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSvgRenderer>
+#include <QWindow>
 
 #include "app/background.h"
 #include "app/change_view.h"
@@ -24,6 +26,7 @@
 #include "app/web_links.h"
 #include "desktop/box_filler.h"
 #include "desktop/buddy_names.h"
+#include "desktop/window_placement.h"
 #include "job/build_job.h"
 #include "job/page_loader.h"
 #include "job/settings.h"
@@ -78,12 +81,20 @@ TForm1::TForm1(const std::string& command_line, TForm5* dialog, Desktop desktop,
   // The designed size, as large as the largest page needs with the field
   // lists at their designed sizes, is where the window starts and how small
   // it may get. Then the lists may grow with the window.
-  const QSize designed = sizeHint();
+  designed_ = sizeHint();
   for (QWidget* list : {ui_->ListBoxInputs, ui_->ComboBox1}) {
     list->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
-  setMinimumSize(designed);
-  resize(designed);
+  // On a screen smaller than that the pages scroll, and Back and Continue
+  // stay in sight below them.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("PageScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setAccessibleName(QStringLiteral("Wizard step"));
+  scroll->setWidgetResizable(true);
+  delete layout()->replaceWidget(ui_->PageControl1, scroll);
+  scroll->setWidget(ui_->PageControl1);
+  FitOnScreen(this, designed_);
   setAcceptDrops(true);
 }
 
@@ -230,6 +241,11 @@ void TForm1::showEvent(QShowEvent* event) {
     FormShow();
     // The picture can wait until the window is on the screen.
     QTimer::singleShot(0, this, &TForm1::ShowIllustration);
+    // Now the window's frame is known; and a window moved to another
+    // screen fits that one.
+    QTimer::singleShot(0, this, [this] { FitOnScreen(this, designed_); });
+    connect(windowHandle(), &QWindow::screenChanged, this,
+            [this] { FitOnScreen(this, designed_); });
   }
   QWidget::showEvent(event);
 }

@@ -62,6 +62,10 @@ class TForm1 : public QWidget {
   const std::vector<PageChange>& changes() const;
   const std::vector<ChangeEntry>& change_entries() const;
 
+  // The size the pages are laid out for: where the window starts and how
+  // small it may get, as far as its screen has room.
+  QSize designed_size() const { return designed_; }
+
   // How long a step runs before the window shows what it is doing.
   static constexpr int kBusyNoticeMs = 300;
 
@@ -154,6 +158,7 @@ class TForm1 : public QWidget {
   std::string ResultBytes() const;  // what Save writes
 
   std::unique_ptr<Ui::TForm1> ui_;
+  QSize designed_;
   TForm5* dialog_;
   Desktop desktop_;
   WizardStart start_;

@@ -58,6 +58,19 @@ void KeepOnScreen(QWidget* window, const QWidget* like) {
   if (fitted != frame) PlaceFrame(window, fitted, margins);
 }
 
+void FitOnScreen(QWidget* window, const QSize& designed) {
+  const QMargins margins = FrameMargins(window, nullptr);
+  const QRect frame = FrameOf(window, margins);
+  const QRect available = ScreenAt(frame.center())->availableGeometry();
+  const QSize least = designed.boundedTo(available.size().shrunkBy(margins));
+  window->setMinimumSize(least);
+  if (window->width() < least.width() || window->height() < least.height() ||
+      !window->isVisible()) {
+    window->resize(window->isVisible() ? window->size().expandedTo(least) : least);
+  }
+  KeepOnScreen(window);
+}
+
 void CentreOn(QWidget* window, const QWidget* owner) {
   const bool shown = owner != nullptr && owner->isVisible();
   const QMargins margins = FrameMargins(window, shown ? owner->window() : nullptr);

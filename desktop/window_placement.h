@@ -21,6 +21,12 @@ namespace skelvane {
 // decorations.
 void KeepOnScreen(QWidget* window, const QWidget* like = nullptr);
 
+// Fits the top-level `window`, whose content is meant to take `designed`,
+// to the screen that holds its centre: the designed size where the screen
+// has room for it, else the screen's room, as the smallest size the window
+// may take; then keeps the window on that screen.
+void FitOnScreen(QWidget* window, const QSize& designed);
+
 // Centres the top-level `window` on `owner` when that is shown, else on the
 // screen that holds the mouse pointer, and keeps it on that screen.
 void CentreOn(QWidget* window, const QWidget* owner);

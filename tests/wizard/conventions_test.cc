@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
@@ -121,6 +122,45 @@ class ConventionsTest : public QObject, WizardFixture {
     window_->resize(designed - QSize(100, 100));
     QCOMPARE(window_->size(), designed);
     ui()->PageControl1->setCurrentIndex(2);
+  }
+
+  // Run on the default screen and, by its own CTest entry, on a screen
+  // smaller than the window's designed size.
+  void WindowFitsItsScreen() {
+    Start();
+    const QRect room = window_->screen()->availableGeometry();
+    QTRY_VERIFY2(room.contains(window_->frameGeometry()),
+                 qPrintable(QString("window %1x%2 at %3,%4 on %5x%6")
+                                .arg(window_->width()).arg(window_->height())
+                                .arg(window_->x()).arg(window_->y())
+                                .arg(room.width()).arg(room.height())));
+    const QSize designed = window_->designed_size();
+    const QRect frame = window_->frameGeometry(), inner = window_->geometry();
+    const QSize decorations = frame.size() - inner.size();
+    const QSize expected = designed.boundedTo(room.size() - decorations);
+    QCOMPARE(window_->size(), expected);
+    QCOMPARE(window_->minimumSize(), expected);
+    auto* scroll = window_->findChild<QScrollArea*>("PageScroll");
+    QVERIFY(scroll != nullptr);
+    ShowPage(2);
+    QApplication::processEvents();
+    QCOMPARE(scroll->verticalScrollBar()->isVisible(), designed.height() > expected.height());
+    QCOMPARE(scroll->horizontalScrollBar()->isVisible(), designed.width() > expected.width());
+    // The last edit of page 2 can be scrolled to; Back and Continue are in
+    // sight without scrolling.
+    scroll->ensureWidgetVisible(ui()->EditErrorMsg);
+    QApplication::processEvents();
+    const QRect seen(scroll->viewport()->mapTo(window_.get(), QPoint(0, 0)),
+                     scroll->viewport()->size());
+    const QRect edit(ui()->EditErrorMsg->mapTo(window_.get(), QPoint(0, 0)),
+                     ui()->EditErrorMsg->size());
+    QVERIFY(seen.intersects(edit));
+    for (QWidget* button : {static_cast<QWidget*>(ui()->ButtonBack),
+                            static_cast<QWidget*>(ui()->ButtonNext)}) {
+      const QRect at(button->mapTo(window_.get(), QPoint(0, 0)), button->size());
+      QVERIFY2(window_->rect().contains(at), qPrintable(button->objectName()));
+    }
+    if (expected != designed) Snap(window_.get(), "page2-small-screen");
   }
 
   void DialogTagBoxesFitTheirText_data() {
