@@ -6,13 +6,6 @@
 #include "platform/profile.h"
 
 namespace skelvane {
-namespace {
-
-QString FromUtf8(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
 
 PageLoad LoadPageJob(const std::string& path, int selected_before, const TagChooser& choose) {
   PageLoad load;

@@ -1,12 +1,10 @@
 #include "app/tform1.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -43,19 +41,6 @@ namespace skelvane {
 namespace {
 
 constexpr char kHelpContext[] = "helpContext";
-
-QString FromUtf8(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::string ToUtf8(const QString& s) {
-  QByteArray bytes = s.toUtf8();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-QString PathText(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 }  // namespace
 
@@ -543,260 +528,6 @@ void TForm1::EmbeddedBuilt(BuildOutcome::Kind outcome) {
       });
 }
 
-// ---- page 2: rules
-
-std::string TForm1::SelectedField(bool* any) const {
-  const QList<QListWidgetItem*> items = ui_->ComboBox1->selectedItems();
-  *any = !items.isEmpty();
-  return *any ? Encode(items.first()->text(), page_codec_) : std::string();
-}
-
-RuleForm TForm1::ReadRuleForm() const {
-  RuleForm f;
-  if (ui_->RadioNonBlank->isChecked()) f.type = RuleType::kFilledIn;
-  if (ui_->RadioEmail->isChecked()) f.type = RuleType::kEmail;
-  if (ui_->RadioNumberSeq->isChecked()) f.type = RuleType::kNumberSequence;
-  if (ui_->RadioNumber->isChecked()) f.type = RuleType::kNumberValue;
-  f.min = Encode(ui_->EditMin->text(), page_codec_);
-  f.max = Encode(ui_->EditMax->text(), page_codec_);
-  f.seq_min = Encode(ui_->EditSeqMin->text(), page_codec_);
-  f.seq_max = Encode(ui_->EditSeqMax->text(), page_codec_);
-  f.punct = Encode(ui_->EditPunct->text(), page_codec_);
-  f.num_min = Encode(ui_->EditNumMin->text(), page_codec_);
-  f.num_max = Encode(ui_->EditNumMax->text(), page_codec_);
-  f.blank_ok = ui_->CheckBoxBlankOK->isChecked();
-  f.message = Encode(ui_->EditErrorMsg->text(), page_codec_);
-  return f;
-}
-
-void TForm1::WriteRuleForm(const RuleForm& before, const RuleForm& f) {
-  // The engine has applied the default message already.
-  QRadioButton* radios[] = {ui_->RadioNonBlank, ui_->RadioEmail, ui_->RadioNumberSeq,
-                            ui_->RadioNumber};
-  for (QRadioButton* radio : radios) radio->blockSignals(true);
-  radios[static_cast<int>(f.type)]->setChecked(true);
-  for (QRadioButton* radio : radios) radio->blockSignals(false);
-  // An edit the engine left alone keeps its text: a character the page's
-  // encoding cannot hold would not survive the trip through bytes.
-  const std::pair<QLineEdit*, std::string RuleForm::*> edits[] = {
-      {ui_->EditErrorMsg, &RuleForm::message},
-      {ui_->EditSeqMin, &RuleForm::seq_min},
-      {ui_->EditSeqMax, &RuleForm::seq_max},
-      {ui_->EditPunct, &RuleForm::punct}};
-  for (const auto& [edit, member] : edits) {
-    if (before.*member != f.*member) edit->setText(Decode(f.*member, page_codec_));
-  }
-}
-
-void TForm1::ShowRules() {
-  QSignalBlocker block(ui_->ListBox2);
-  ui_->ListBox1->clear();
-  ui_->ListBox2->clear();
-  for (const std::string& rule : rules_.rules()) ui_->ListBox1->addItem(Decode(rule, page_codec_));
-  for (const std::string& text : rules_.display()) ui_->ListBox2->addItem(Decode(text, page_codec_));
-}
-
-void TForm1::RadioClick(RuleType type) {
-  bool any = false;
-  const std::string field = SelectedField(&any);
-  if (auto message = DefaultMessage(type, any ? &field : nullptr)) {
-    ui_->EditErrorMsg->setText(Decode(*message, page_codec_));
-  }
-}
-
-void TForm1::ComboBox1Click() {
-  bool any = false;
-  const std::string field = SelectedField(&any);
-  if (!any) return;
-  const RuleForm before = ReadRuleForm();
-  RuleForm form = before;
-  SuggestRule(field, &form);
-  WriteRuleForm(before, form);
-}
-
-void TForm1::Label11Click() { PresetClick(Preset::kPhone); }
-void TForm1::Label18Click() { PresetClick(Preset::kZip); }
-void TForm1::Label19Click() { PresetClick(Preset::kDate); }
-
-void TForm1::PresetClick(Preset preset) {
-  bool any = false;
-  const std::string field = SelectedField(&any);
-  RuleForm form = ReadRuleForm();
-  const RuleForm before = form;
-  ApplyPreset(preset, any ? &field : nullptr, &form);
-  WriteRuleForm(before, form);
-}
-
-std::optional<QString> TForm1::UnencodableEdit() const {
-  for (const RuleTypeValue& value : RuleTypeRowOf(ReadRuleForm().type).values) {
-    const QLineEdit* line = EditOf(value.edit);
-    if (line == nullptr) continue;
-    if (std::optional<QString> c = FirstUnencodable(line->text(), page_codec_)) {
-      return QStringLiteral("The %1 holds \"%2\", a character that this page's encoding "
-                            "(%3) cannot hold. Please change it.")
-          .arg(FromUtf8(value.edit_label), *c, CodecName(page_codec_));
-    }
-  }
-  return std::nullopt;
-}
-
-void TForm1::Button1Click() {
-  bool any = false;
-  const std::string field = SelectedField(&any);
-  if (!any) return;
-  if (std::optional<QString> refusal = UnencodableEdit()) {
-    Message(*refusal);
-    return;
-  }
-  AddResult result = AddRule(field, ReadRuleForm(), &rules_);
-  if (result.kind != AddResult::kRefused) {
-    const int keep = ui_->ListBox2->currentRow();
-    ShowRules();
-    QSignalBlocker block(ui_->ListBox2);
-    ui_->ListBox2->setCurrentRow(keep);
-  }
-  if (!result.message.empty()) Message(Decode(result.message, page_codec_));
-}
-
-void TForm1::Button2Click() {
-  // Only a rule the user selected goes; the current row alone is no choice.
-  const QList<QListWidgetItem*> selected = ui_->ListBox2->selectedItems();
-  if (selected.isEmpty()) return;
-  const int row = ui_->ListBox2->row(selected.first());
-  std::optional<size_t> next = RemoveRule(static_cast<size_t>(row), &rules_);
-  ShowRules();
-  if (rules_.empty()) ui_->Button2->setEnabled(false);
-  QSignalBlocker block(ui_->ListBox2);
-  if (next) ui_->ListBox2->setCurrentRow(static_cast<int>(*next));
-}
-
-void TForm1::ListBox2Click() {
-  ui_->Button2->setEnabled(!ui_->ListBox2->selectedItems().isEmpty());
-}
-
-// ---- page 3: the updated page
-
-void TForm1::TabSheet5Show() {
-  // The monospace font loads when the box is first needed, not at start-up.
-  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  if (ui_->RichEdit1->font() != fixed) ui_->RichEdit1->setFont(fixed);
-  ui_->ButtonNext->setEnabled(false);
-  ui_->ButtonBack->setEnabled(true);
-  // No result of an earlier build may be copied or saved meanwhile.
-  ui_->Button3->setEnabled(false);
-  ui_->Button4->setEnabled(false);
-  StartBuild(true, [this](PageBuild built) {
-    if (TakeBuild(built) != BuildOutcome::kBuilt) {
-      emit WorkFinished();
-      return;
-    }
-    ui_->LabelBusy->setText(QStringLiteral("Showing the updated page..."));
-    filler_->Start(std::move(built.box_text));  // ResultFilled follows
-  });
-}
-
-void TForm1::StartBuild(bool for_box, std::function<void(PageBuild)> then) {
-  BuildChoices choices;
-  choices.selected_form = selected_form_;
-  choices.account_text = ToUtf8(ui_->EditID->text());
-  choices.form_number = ui_->ComboFormNum->currentIndex() + kFirstFormNumber;
-  choices.embedded = start_.embedded;
-  choices.rules = rules_.rules();
-  BeginWork(QStringLiteral("Building the updated page..."));
-  background_->Run<PageBuild>(
-      [template_path = TemplatePath(start_.program_folder), page = page_path_,
-       choices = std::move(choices), for_box]() mutable {
-        return BuildPageJob(template_path, page, std::move(choices), for_box);
-      },
-      std::move(then));
-}
-
-BuildOutcome::Kind TForm1::TakeBuild(PageBuild& built) {
-  // No result of an earlier build may stand in for this one; page 3 turns
-  // Copy All and Save As on when the box holds the new one.
-  ui_->Button3->setEnabled(false);
-  ui_->Button4->setEnabled(false);
-  changes_->Clear();
-  BuildOutcome& outcome = built.outcome;
-  if (outcome.kind != BuildOutcome::kBuilt) {
-    EndWork();
-    result_.clear();
-    ui_->RichEdit1->clear();
-    Message(FromUtf8(DialogText({outcome.message, outcome.reason})));
-    return outcome.kind;
-  }
-  result_ = std::move(outcome.page);
-  result_codec_ = built.codec;
-  built_changes_ = std::move(outcome.changes);
-  built_begins_ = std::move(built.change_begins);
-  built_ends_ = std::move(built.change_ends);
-  built_rules_ = rules_.rules();
-  return BuildOutcome::kBuilt;
-}
-
-void TForm1::ResultFilled() {
-  ui_->Button3->setEnabled(true);
-  ui_->Button4->setEnabled(true);
-  changes_->Show(std::move(built_changes_), std::move(built_begins_), std::move(built_ends_));
-  EndWork();
-  emit WorkFinished();
-}
-
-QString TForm1::ResultText() const {
-  // toPlainText() would turn no-break spaces into blanks and U+2028 into a
-  // line end; the raw text keeps them and marks blocks with U+2029.
-  QString text = ui_->RichEdit1->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  return text;
-}
-
-std::string TForm1::ResultBytes() const {
-  if (!ui_->RichEdit1->document()->isModified()) return result_;
-  return EditedResult(result_, Encode(ResultText(), result_codec_));
-}
-
-void TForm1::Button3Click() {
-  ui_->RichEdit1->selectAll();
-  QApplication::clipboard()->setText(ResultText());
-  Message(QStringLiteral("The entire HTML page has been copied to the Windows clipboard."));
-}
-
-void TForm1::Button4Click() {
-  std::optional<QString> file = desktop_.files->SavePage(this, PathText(page_path_));
-  if (!file) return;
-  FileError error;
-  if (!WriteFileAtomically(ToUtf8(*file), ResultBytes(), &error)) {
-    Message(FromUtf8(DialogText(error)));
-    return;
-  }
-  rules_at_rest_ = built_rules_;
-  Message(QStringLiteral("Your HTML page has been saved to file %1. You can click the Test button "
-                         "on the right to test the form in your browser.")
-              .arg(*file));
-  ui_->EditSave->setText(*file);
-}
-
-void TForm1::EditSaveChange() {
-  if (!ui_->EditSave->text().isEmpty()) ui_->Button5->setEnabled(true);
-}
-
-void TForm1::Button5Click() {
-  if (!ui_->EditSave->text().isEmpty()) ShowInBrowser(ui_->EditSave->text());
-}
-
-void TForm1::StartCompanion(const std::string& program, const QString& argument) {
-  // The companion tells the user what goes wrong with the browser; a
-  // companion that cannot start at all is the wizard's to tell.
-  if (!desktop_.programs->Start(FromUtf8(program), {argument})) {
-    Message(QStringLiteral("Skelvane cannot start %1. Please reinstall Skelvane.")
-                .arg(FromUtf8(program)));
-  }
-}
-
-void TForm1::ShowInBrowser(const QString& target) {
-  StartCompanion(InProgramFolder(start_.program_folder, "vozuzado.exe"), target);
-}
-
 // ---- help and web links
 
 void TForm1::SpeedButton3Click() { desktop_.help->ShowContents(help_target_); }
@@ -824,6 +555,15 @@ void TForm1::HelpKeyPressed() {
 void TForm1::Label30Click() { OpenLink(kSignUpSection, kSignUpAddress); }
 
 void TForm1::Label54Click() { OpenLink(kHomeSection, kHomeAddress); }
+
+void TForm1::StartCompanion(const std::string& program, const QString& argument) {
+  // The companion tells the user what goes wrong with the browser; a
+  // companion that cannot start at all is the wizard's to tell.
+  if (!desktop_.programs->Start(FromUtf8(program), {argument})) {
+    Message(QStringLiteral("Skelvane cannot start %1. Please reinstall Skelvane.")
+                .arg(FromUtf8(program)));
+  }
+}
 
 void TForm1::OpenLink(std::string_view section, std::string_view address) {
   const LinkLaunch launch = MakeLinkLaunch(start_.program_folder, section);

@@ -1,6 +1,7 @@
 #include "desktop/text_codec.h"
 
 #include <QByteArray>
+#include <QFile>
 
 namespace skelvane {
 
@@ -66,6 +67,19 @@ std::vector<int> BoxPositions(std::string_view bytes, TextCodec codec,
     positions.push_back(static_cast<int>(units - line_ends));
   }
   return positions;
+}
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToUtf8(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QString PathText(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 }  // namespace skelvane

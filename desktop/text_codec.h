@@ -27,6 +27,13 @@ enum class TextCodec { kUtf8, kLatin1 };
 // How messages name the codec: "UTF-8", "Latin-1".
 [[nodiscard]] QString CodecName(TextCodec codec);
 
+// The program's own texts (messages, settings) are UTF-8.
+[[nodiscard]] QString FromUtf8(std::string_view text);
+[[nodiscard]] std::string ToUtf8(const QString& text);
+// A path as the file system spells it, shown as the platform decodes file
+// names; QFile::encodeName gives the bytes back.
+[[nodiscard]] QString PathText(const std::string& path);
+
 // A plain-text box (QPlainTextEdit) given Decode(bytes, codec) holds one
 // character per UTF-16 unit, except that it keeps "\r\n" as one line end.
 // BoxText is that text with each "\r\n" made "\n", so that it can go

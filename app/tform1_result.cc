@@ -1,0 +1,132 @@
+// TForm1's page 3: the build shown, saved, copied and tested.
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFontDatabase>
+
+#include "app/background.h"
+#include "app/change_view.h"
+#include "app/tform1.h"
+#include "app/web_links.h"
+#include "desktop/box_filler.h"
+#include "job/settings.h"
+#include "output/edited_result.h"
+#include "output/processor_account.h"
+#include "platform/files.h"
+#include "ui_tform1.h"
+
+namespace skelvane {
+
+void TForm1::TabSheet5Show() {
+  // The monospace font loads when the box is first needed, not at start-up.
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (ui_->RichEdit1->font() != fixed) ui_->RichEdit1->setFont(fixed);
+  ui_->ButtonNext->setEnabled(false);
+  ui_->ButtonBack->setEnabled(true);
+  // No result of an earlier build may be copied or saved meanwhile.
+  ui_->Button3->setEnabled(false);
+  ui_->Button4->setEnabled(false);
+  StartBuild(true, [this](PageBuild built) {
+    if (TakeBuild(built) != BuildOutcome::kBuilt) {
+      emit WorkFinished();
+      return;
+    }
+    ui_->LabelBusy->setText(QStringLiteral("Showing the updated page..."));
+    filler_->Start(std::move(built.box_text));  // ResultFilled follows
+  });
+}
+
+void TForm1::StartBuild(bool for_box, std::function<void(PageBuild)> then) {
+  BuildChoices choices;
+  choices.selected_form = selected_form_;
+  choices.account_text = ToUtf8(ui_->EditID->text());
+  choices.form_number = ui_->ComboFormNum->currentIndex() + kFirstFormNumber;
+  choices.embedded = start_.embedded;
+  choices.rules = rules_.rules();
+  BeginWork(QStringLiteral("Building the updated page..."));
+  background_->Run<PageBuild>(
+      [template_path = TemplatePath(start_.program_folder), page = page_path_,
+       choices = std::move(choices), for_box]() mutable {
+        return BuildPageJob(template_path, page, std::move(choices), for_box);
+      },
+      std::move(then));
+}
+
+BuildOutcome::Kind TForm1::TakeBuild(PageBuild& built) {
+  // No result of an earlier build may stand in for this one; page 3 turns
+  // Copy All and Save As on when the box holds the new one.
+  ui_->Button3->setEnabled(false);
+  ui_->Button4->setEnabled(false);
+  changes_->Clear();
+  BuildOutcome& outcome = built.outcome;
+  if (outcome.kind != BuildOutcome::kBuilt) {
+    EndWork();
+    result_.clear();
+    ui_->RichEdit1->clear();
+    Message(FromUtf8(DialogText({outcome.message, outcome.reason})));
+    return outcome.kind;
+  }
+  result_ = std::move(outcome.page);
+  result_codec_ = built.codec;
+  built_changes_ = std::move(outcome.changes);
+  built_begins_ = std::move(built.change_begins);
+  built_ends_ = std::move(built.change_ends);
+  built_rules_ = rules_.rules();
+  return BuildOutcome::kBuilt;
+}
+
+void TForm1::ResultFilled() {
+  ui_->Button3->setEnabled(true);
+  ui_->Button4->setEnabled(true);
+  changes_->Show(std::move(built_changes_), std::move(built_begins_), std::move(built_ends_));
+  EndWork();
+  emit WorkFinished();
+}
+
+QString TForm1::ResultText() const {
+  // toPlainText() would turn no-break spaces into blanks and U+2028 into a
+  // line end; the raw text keeps them and marks blocks with U+2029.
+  QString text = ui_->RichEdit1->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  return text;
+}
+
+std::string TForm1::ResultBytes() const {
+  if (!ui_->RichEdit1->document()->isModified()) return result_;
+  return EditedResult(result_, Encode(ResultText(), result_codec_));
+}
+
+void TForm1::Button3Click() {
+  ui_->RichEdit1->selectAll();
+  QApplication::clipboard()->setText(ResultText());
+  Message(QStringLiteral("The entire HTML page has been copied to the Windows clipboard."));
+}
+
+void TForm1::Button4Click() {
+  std::optional<QString> file = desktop_.files->SavePage(this, PathText(page_path_));
+  if (!file) return;
+  FileError error;
+  if (!WriteFileAtomically(ToUtf8(*file), ResultBytes(), &error)) {
+    Message(FromUtf8(DialogText(error)));
+    return;
+  }
+  rules_at_rest_ = built_rules_;
+  Message(QStringLiteral("Your HTML page has been saved to file %1. You can click the Test button "
+                         "on the right to test the form in your browser.")
+              .arg(*file));
+  ui_->EditSave->setText(*file);
+}
+
+void TForm1::EditSaveChange() {
+  if (!ui_->EditSave->text().isEmpty()) ui_->Button5->setEnabled(true);
+}
+
+void TForm1::Button5Click() {
+  if (!ui_->EditSave->text().isEmpty()) ShowInBrowser(ui_->EditSave->text());
+}
+
+void TForm1::ShowInBrowser(const QString& target) {
+  StartCompanion(InProgramFolder(start_.program_folder, "vozuzado.exe"), target);
+}
+
+}  // namespace skelvane
