@@ -70,17 +70,27 @@ TForm1::TForm1(const std::string& command_line, TForm5* dialog, Desktop desktop,
   for (QWidget* list : {ui_->ListBoxInputs, ui_->ComboBox1}) {
     list->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
-  // On a screen smaller than that the pages scroll, and Back and Continue
-  // stay in sight below them.
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("PageScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setAccessibleName(QStringLiteral("Wizard step"));
-  scroll->setWidgetResizable(true);
-  delete layout()->replaceWidget(ui_->PageControl1, scroll);
-  scroll->setWidget(ui_->PageControl1);
-  FitOnScreen(this, designed_);
+  FitScreen();
   setAcceptDrops(true);
+}
+
+void TForm1::FitScreen() {
+  const QSize room = RoomOnScreen(this);
+  if (scroll_ == nullptr &&
+      (designed_.width() > room.width() || designed_.height() > room.height())) {
+    // The pages scroll, and Back and Continue stay in sight below them.
+    // Only where needed: the scroll area lays the pages out again, which
+    // costs a fifth of the start-up.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("PageScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setAccessibleName(QStringLiteral("Wizard step"));
+    scroll_->setWidgetResizable(true);
+    delete layout()->replaceWidget(ui_->PageControl1, scroll_);
+    scroll_->setWidget(ui_->PageControl1);
+    ui_->PageControl1->show();
+  }
+  FitOnScreen(this, designed_);
 }
 
 void TForm1::Wire() {
@@ -228,9 +238,8 @@ void TForm1::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, &TForm1::ShowIllustration);
     // Now the window's frame is known; and a window moved to another
     // screen fits that one.
-    QTimer::singleShot(0, this, [this] { FitOnScreen(this, designed_); });
-    connect(windowHandle(), &QWindow::screenChanged, this,
-            [this] { FitOnScreen(this, designed_); });
+    QTimer::singleShot(0, this, &TForm1::FitScreen);
+    connect(windowHandle(), &QWindow::screenChanged, this, &TForm1::FitScreen);
   }
   QWidget::showEvent(event);
 }

@@ -28,6 +28,7 @@ class TForm1;
 }
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 
 namespace skelvane {
 
@@ -107,6 +108,8 @@ class TForm1 : public QWidget {
   void ShowIllustration();
   void Start(const std::string& command_line);
 
+  // The window's size and place for its screen (see FitOnScreen).
+  void FitScreen();
   void FormShow();
   void TabSheet1Show();
   void TabSheet2Show();
@@ -159,6 +162,7 @@ class TForm1 : public QWidget {
 
   std::unique_ptr<Ui::TForm1> ui_;
   QSize designed_;
+  QScrollArea* scroll_ = nullptr;  // around the pages on a screen too small for them
   TForm5* dialog_;
   Desktop desktop_;
   WizardStart start_;

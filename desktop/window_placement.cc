@@ -58,11 +58,14 @@ void KeepOnScreen(QWidget* window, const QWidget* like) {
   if (fitted != frame) PlaceFrame(window, fitted, margins);
 }
 
-void FitOnScreen(QWidget* window, const QSize& designed) {
+QSize RoomOnScreen(const QWidget* window) {
   const QMargins margins = FrameMargins(window, nullptr);
   const QRect frame = FrameOf(window, margins);
-  const QRect available = ScreenAt(frame.center())->availableGeometry();
-  const QSize least = designed.boundedTo(available.size().shrunkBy(margins));
+  return ScreenAt(frame.center())->availableGeometry().size().shrunkBy(margins);
+}
+
+void FitOnScreen(QWidget* window, const QSize& designed) {
+  const QSize least = designed.boundedTo(RoomOnScreen(window));
   window->setMinimumSize(least);
   if (window->width() < least.width() || window->height() < least.height() ||
       !window->isVisible()) {

@@ -21,6 +21,10 @@ namespace skelvane {
 // decorations.
 void KeepOnScreen(QWidget* window, const QWidget* like = nullptr);
 
+// The size the top-level `window` may take inside the screen that holds its
+// centre, its decorations left out.
+[[nodiscard]] QSize RoomOnScreen(const QWidget* window);
+
 // Fits the top-level `window`, whose content is meant to take `designed`,
 // to the screen that holds its centre: the designed size where the screen
 // has room for it, else the screen's room, as the smallest size the window

@@ -141,7 +141,10 @@ class ConventionsTest : public QObject, WizardFixture {
     QCOMPARE(window_->size(), expected);
     QCOMPARE(window_->minimumSize(), expected);
     auto* scroll = window_->findChild<QScrollArea*>("PageScroll");
-    QVERIFY(scroll != nullptr);
+    // Where the pages fit, they do without a scroll area, which would cost
+    // start-up time.
+    QCOMPARE(scroll != nullptr, expected != designed);
+    if (scroll == nullptr) return;
     ShowPage(2);
     QApplication::processEvents();
     QCOMPARE(scroll->verticalScrollBar()->isVisible(), designed.height() > expected.height());
@@ -160,7 +163,7 @@ class ConventionsTest : public QObject, WizardFixture {
       const QRect at(button->mapTo(window_.get(), QPoint(0, 0)), button->size());
       QVERIFY2(window_->rect().contains(at), qPrintable(button->objectName()));
     }
-    if (expected != designed) Snap(window_.get(), "page2-small-screen");
+    Snap(window_.get(), "page2-small-screen");
   }
 
   void DialogTagBoxesFitTheirText_data() {
