@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/background.h"
@@ -59,8 +60,6 @@ TForm1::TForm1(const std::string& command_line, TForm5* dialog, Desktop desktop,
   for (int n = kFirstFormNumber; n <= kLastFormNumber; ++n) {
     ui_->ComboFormNum->addItem(QString::number(n));
   }
-  busy_notice_.setSingleShot(true);
-  busy_notice_.setInterval(kBusyNoticeMs);
   Wire();
   Start(command_line);
   // The designed size, as large as the largest page needs with the field
@@ -94,6 +93,12 @@ void TForm1::FitScreen() {
 }
 
 void TForm1::Wire() {
+  // Recent goes off with the others; EndWork turns it on from the list,
+  // which a load may have changed.
+  busy_ = std::make_unique<BusyState>(
+      std::vector<QWidget*>{ui_->ButtonSelectForm, ui_->ButtonRecent, ui_->ButtonNext,
+                            ui_->ButtonBack},
+      ui_->LabelBusy, ui_->ProgressBusy, kBusyNoticeMs);
   connect(ui_->ButtonSelectForm, &QPushButton::clicked, this, &TForm1::ButtonSelectFormClick);
   connect(ui_->ButtonNext, &QPushButton::clicked, this, &TForm1::ButtonNextClick);
   connect(ui_->ButtonBack, &QPushButton::clicked, this, &TForm1::ButtonBackClick);
@@ -156,19 +161,13 @@ void TForm1::Wire() {
     recent->clear();
     for (const std::string& page : ReadRecentPages()) {
       connect(recent->addAction(PathText(page)), &QAction::triggered, this, [this, page] {
-        if (!busy_) LoadPageFile(page);
+        if (!Busy()) LoadPageFile(page);
       });
     }
   });
 
-  connect(&busy_notice_, &QTimer::timeout, this, [this] {
-    ui_->LabelBusy->show();
-    ui_->ProgressBusy->show();
-  });
-  connect(filler_, &BoxFiller::Progress, this, [this](qsizetype filled, qsizetype total) {
-    ui_->ProgressBusy->setRange(0, 1000);
-    ui_->ProgressBusy->setValue(total == 0 ? 1000 : static_cast<int>(filled * 1000 / total));
-  });
+  connect(filler_, &BoxFiller::Progress, this,
+          [this](qsizetype filled, qsizetype total) { busy_->ShowProgress(filled, total); });
   connect(filler_, &BoxFiller::Done, this, &TForm1::ResultFilled);
 }
 
@@ -265,7 +264,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::AcceptsDrop() const {
-  return !start_.embedded && !busy_ && ui_->PageControl1->currentWidget() == ui_->TabSheet1;
+  return !start_.embedded && !Busy() && ui_->PageControl1->currentWidget() == ui_->TabSheet1;
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -339,41 +338,19 @@ void TForm1::ShowWriteTarget() {
 
 // ---- the steps that run away from the window
 
-void TForm1::BeginWork(const QString& what) {
-  busy_ = true;
-  wait_.emplace(Qt::BusyCursor);
-  select_was_on_ = ui_->ButtonSelectForm->isEnabled();
-  next_was_on_ = ui_->ButtonNext->isEnabled();
-  back_was_on_ = ui_->ButtonBack->isEnabled();
-  for (QWidget* control : {static_cast<QWidget*>(ui_->ButtonSelectForm),
-                           static_cast<QWidget*>(ui_->ButtonRecent),
-                           static_cast<QWidget*>(ui_->ButtonNext),
-                           static_cast<QWidget*>(ui_->ButtonBack)}) {
-    control->setEnabled(false);
-  }
-  ui_->LabelBusy->setText(what);
-  ui_->ProgressBusy->setRange(0, 0);  // a moving bar until there is a fraction to show
-  busy_notice_.start();
-}
+void TForm1::BeginWork(const QString& what) { busy_->Begin(what); }
 
 void TForm1::EndWork() {
-  busy_ = false;
-  wait_.reset();
-  busy_notice_.stop();
-  ui_->LabelBusy->hide();
-  ui_->ProgressBusy->hide();
-  ui_->ButtonSelectForm->setEnabled(select_was_on_);
-  ui_->ButtonNext->setEnabled(next_was_on_);
-  ui_->ButtonBack->setEnabled(back_was_on_);
+  busy_->End();
   ShowRecentPages();
 }
 
-void TForm1::ShowRecentPages() { ui_->ButtonRecent->setEnabled(!busy_ && !ReadRecentPages().empty()); }
+void TForm1::ShowRecentPages() { ui_->ButtonRecent->setEnabled(!Busy() && !ReadRecentPages().empty()); }
 
 // ---- page 1: picking and loading the page
 
 void TForm1::ButtonSelectFormClick() {
-  if (busy_) return;
+  if (Busy()) return;
   std::optional<QString> file =
       desktop_.files->OpenPage(this, OpenFolder(ReadRecentPages(), start_.program_folder));
   if (!file) return;
@@ -412,9 +389,9 @@ TForm5* TForm1::Dialog() {
 }
 
 int TForm1::ChooseForm(const QStringList& tag_texts, int selected) {
-  wait_.reset();  // the user answers with the usual pointer
+  busy_->PauseCursor();
   const int chosen = Dialog()->Choose(tag_texts, selected);
-  wait_.emplace(Qt::BusyCursor);
+  busy_->ResumeCursor();
   return chosen;
 }
 
@@ -446,7 +423,7 @@ void TForm1::PageLoaded(PageLoad load) {
 // ---- navigation
 
 void TForm1::ButtonNextClick() {
-  if (busy_) return;
+  if (Busy()) return;
   QWidget* page = ui_->PageControl1->currentWidget();
   if (page == ui_->TabSheet1) {
     if (ui_->FormEdit->text().isEmpty()) {
@@ -478,7 +455,7 @@ void TForm1::ButtonNextClick() {
 }
 
 void TForm1::ButtonBackClick() {
-  if (busy_) return;
+  if (Busy()) return;
   QWidget* page = ui_->PageControl1->currentWidget();
   if (page == ui_->TabSheet5) ui_->PageControl1->setCurrentWidget(ui_->TabSheet2);
   if (page == ui_->TabSheet2) ui_->PageControl1->setCurrentWidget(ui_->TabSheet1);

@@ -4,7 +4,6 @@
 // the window keeps repainting; meanwhile Select, Continue and Back are off.
 #pragma once
 
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -16,9 +15,9 @@
 #include "app/change_summary.h"
 #include "app/page_jobs.h"
 #include "app/wizard_start.h"
+#include "desktop/busy_state.h"
 #include "desktop/desktop.h"
 #include "desktop/text_codec.h"
-#include "desktop/wait_cursor.h"
 #include "job/build_job.h"
 #include "rules/rule_list.h"
 #include "rules/validation_page.h"
@@ -53,7 +52,7 @@ class TForm1 : public QWidget {
   // this is known once Busy() is over.
   bool ShouldRun() const { return should_run_; }
   // A load, a build or a write-back is running; WorkFinished follows.
-  bool Busy() const { return busy_; }
+  bool Busy() const { return busy_->active(); }
 
   Ui::TForm1* ui() const { return ui_.get(); }
   const RuleList& rules() const { return rules_; }
@@ -136,8 +135,9 @@ class TForm1 : public QWidget {
   void StartCompanion(const std::string& program, const QString& argument);
   void OpenLink(std::string_view section, std::string_view address);
 
-  // While a step runs: the wait cursor, Select, Continue and Back off, and
-  // after kBusyNoticeMs `what` and a progress bar in the bottom panel.
+  // While a step runs: the busy cursor, Select, Recent, Continue and Back
+  // off, and after kBusyNoticeMs `what` and a progress bar in the bottom
+  // panel (see BusyState).
   void BeginWork(const QString& what);
   void EndWork();
   bool AcceptsDrop() const;
@@ -188,14 +188,9 @@ class TForm1 : public QWidget {
   Background* background_;
   BoxFiller* filler_;
   ChangeView* changes_;
-  bool busy_ = false;
+  std::unique_ptr<BusyState> busy_;
   bool starting_ = false;  // the embedded start's load is running
   bool writing_back_ = false;
-  std::optional<WaitCursor> wait_;
-  QTimer busy_notice_;
-  bool select_was_on_ = true;
-  bool next_was_on_ = true;
-  bool back_was_on_ = false;
 };
 
 }  // namespace skelvane

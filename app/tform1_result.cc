@@ -31,7 +31,7 @@ void TForm1::TabSheet5Show() {
       emit WorkFinished();
       return;
     }
-    ui_->LabelBusy->setText(QStringLiteral("Showing the updated page..."));
+    busy_->Say(QStringLiteral("Showing the updated page..."));
     filler_->Start(std::move(built.box_text));  // ResultFilled follows
   });
 }
