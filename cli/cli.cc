@@ -23,7 +23,7 @@
 #include "page/page_encoding.h"
 #include "platform/files.h"
 #include "platform/profile.h"
-#include "rules/rule_string.h"
+#include "rules/rule_reader.h"
 #include "rules/rule_type.h"
 #include "rules/stored_rules.h"
 
@@ -427,24 +427,13 @@ std::optional<Failure> Fields(const Args& args, const CliContext& context, CliOu
 // and the type's values; a value the rule lacks is empty, numbers are read
 // as the page's script reads them, BLANK is true when that number is 1.
 std::string JsonRule(std::string_view rule, std::string_view display) {
-  std::vector<std::string_view> pieces;
-  for (std::string_view rest = rule;;) {
-    const size_t caret = rest.find('^');
-    pieces.push_back(rest.substr(0, caret));
-    if (caret == npos) break;
-    rest.remove_prefix(caret + 1);
-  }
-  auto piece = [&](size_t n) { return n < pieces.size() ? pieces[n] : std::string_view(); };
+  const RuleReading reading = ReadRuleExactly(rule);
   std::string out = "{\"rule\": " + JsonString(rule) + ", \"display\": " + JsonString(display) +
-                    ", \"field\": " + JsonString(piece(0));
-  const RuleTypeRow* row = RuleTypeRowWithCode(piece(1));
-  if (!row) return out + ", \"type\": null}";
-  std::string_view type = row->restored_suffix;  // " (email)"
-  type.remove_prefix(2);
-  type.remove_suffix(1);
-  out += ", \"type\": " + JsonString(type);
-  for (const RuleTypeValue& v : row->values) {
-    const std::string_view text = piece(*row->PieceOf(v.value));
+                    ", \"field\": " + JsonString(reading.field);
+  if (!reading.row) return out + ", \"type\": null}";
+  out += ", \"type\": " + JsonString(reading.row->name);
+  for (const RuleTypeValue& v : reading.row->values) {
+    const std::string_view text = *reading.Value(v.value);
     switch (v.value) {
       case RuleValue::kMin: out += ", \"min\": " + ScriptNumber(text); break;
       case RuleValue::kMax: out += ", \"max\": " + ScriptNumber(text); break;

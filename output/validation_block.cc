@@ -1,7 +1,7 @@
 #include "output/validation_block.h"
 
 #include "page/bytes.h"
-#include "rules/rule_type.h"
+#include "rules/rule_reader.h"
 #include "rules/stored_rules.h"
 
 namespace skelvane {
@@ -29,17 +29,6 @@ constexpr ScriptLine kScriptLines[] = {
     {RuleValue::kPunct, "punct="},   {RuleValue::kMin, "min="},
     {RuleValue::kMax, "max="},
 };
-
-std::vector<std::string_view> SplitValues(std::string_view rule) {
-  std::vector<std::string_view> values;
-  size_t caret;
-  while ((caret = rule.find('^')) != npos) {
-    values.push_back(rule.substr(0, caret));
-    rule.remove_prefix(caret + 1);
-  }
-  values.push_back(rule);
-  return values;
-}
 
 }  // namespace
 
@@ -88,22 +77,18 @@ std::string FieldReference(std::string_view form_name, std::string_view field) {
 }
 
 std::string RuleLines(std::string_view rule, std::string_view form_name) {
-  const std::vector<std::string_view> pieces = SplitValues(rule);
-  auto piece = [&pieces](size_t n) { return n < pieces.size() ? pieces[n] : std::string_view(); };
-  if (piece(0).empty()) return {};
-  const RuleTypeRow* row = RuleTypeRowWithCode(piece(1));
-  if (!row) return {};
+  const RuleReading reading = ReadRuleExactly(rule);
+  if (reading.field.empty() || !reading.row) return {};
   std::string out;
   for (const ScriptLine& line : kScriptLines) {
-    const std::optional<size_t> at = row->PieceOf(line.value);
-    if (!at) continue;
+    const std::optional<std::string_view> text = reading.Value(line.value);
+    if (!text) continue;
     out += line.assign;
-    out += IsNumberValue(line.value) ? ScriptNumber(piece(*at))
-                                     : "\"" + ScriptStringBody(piece(*at)) + "\"";
+    out += IsNumberValue(line.value) ? ScriptNumber(*text) : "\"" + ScriptStringBody(*text) + "\"";
     out += ";\r\n";
   }
-  out += "if (! " + std::string(row->check) + "(" + FieldReference(form_name, piece(0)) +
-         ") ) return false ;\r\n\r\n";
+  out += "if (! " + std::string(reading.row->check) + "(" +
+         FieldReference(form_name, reading.field) + ") ) return false ;\r\n\r\n";
   return out;
 }
 

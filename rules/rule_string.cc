@@ -1,6 +1,6 @@
 #include "rules/rule_string.h"
 
-#include "page/bytes.h"
+#include "rules/rule_reader.h"
 
 namespace skelvane {
 
@@ -40,15 +40,9 @@ std::string MadeRuleDisplayText(std::string_view field, RuleType type) {
 }
 
 std::string RestoredRuleDisplayText(std::string_view rule) {
-  size_t caret = rule.find('^');
-  if (caret == npos) return std::string(rule);
-  std::string text(rule.substr(0, caret));
-  const std::span<const RuleTypeRow> rows = RuleTypeRows();
-  int code = 0;
-  if (ReadLeadingInt(rule.substr(caret + 1), &code) && code >= 0 &&
-      static_cast<size_t>(code) < rows.size()) {
-    text += rows[code].restored_suffix;
-  }
+  const RuleReading reading = ReadRuleLeniently(rule);
+  std::string text(reading.field);
+  if (reading.row) text += reading.row->restored_suffix;
   return text;
 }
 

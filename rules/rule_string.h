@@ -41,8 +41,9 @@ using RuleParamsText = std::string RuleParams::*;
 [[nodiscard]] std::string MadeRuleDisplayText(std::string_view field, RuleType type);
 
 // The display text of a rule restored from a page: the field name and the
-// suffix for the type read after the first "^" ("a^1^0^x" -> "a (email)"),
-// no suffix for other types, and a rule without "^" shown as it is.
+// suffix for the type read after the first "^" ("a^1^0^x" -> "a (email)",
+// the code read leniently: rules/rule_reader.h), no suffix for other types,
+// and a rule without "^" shown as it is.
 [[nodiscard]] std::string RestoredRuleDisplayText(std::string_view rule);
 
 }  // namespace skelvane

@@ -33,13 +33,14 @@ constexpr RuleTypeValue kNumberValueValues[] = {
 };
 
 constexpr RuleTypeRow kRows[] = {
-    {RuleType::kFilledIn, "0", kFilledInValues, " (filled-in)", " (filled-in)",
+    {RuleType::kFilledIn, "0", "filled-in", kFilledInValues, " (filled-in)", " (filled-in)",
      "skelvane_filledin"},
-    {RuleType::kEmail, "1", kEmailValues, " (email address)", " (email)", "skelvane_email"},
-    {RuleType::kNumberSequence, "2", kNumberSequenceValues, " (number sequence)",
-     " (number sequence)", "skelvane_numseq"},
-    {RuleType::kNumberValue, "3", kNumberValueValues, " (number value)", " (number value)",
-     "skelvane_number"},
+    {RuleType::kEmail, "1", "email", kEmailValues, " (email address)", " (email)",
+     "skelvane_email"},
+    {RuleType::kNumberSequence, "2", "number sequence", kNumberSequenceValues,
+     " (number sequence)", " (number sequence)", "skelvane_numseq"},
+    {RuleType::kNumberValue, "3", "number value", kNumberValueValues, " (number value)",
+     " (number value)", "skelvane_number"},
 };
 
 constexpr bool RowsInCodeOrder() {

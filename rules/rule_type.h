@@ -2,13 +2,13 @@
 // generated script lines and page 2 all read these rows, so a type's values
 // stand in the same order everywhere:
 //
-//   type             code  values after NAME^CODE         display suffix (made / restored)
-//   filled-in        "0"   MIN MAX BLANK MESSAGE          " (filled-in)"
-//   e-mail           "1"   BLANK MESSAGE                  " (email address)" / " (email)"
-//   number sequence  "2"   MIN MAX PUNCT BLANK MESSAGE    " (number sequence)"
-//   number value     "3"   MIN MAX BLANK MESSAGE          " (number value)"
+//   type name          code  values after NAME^CODE        display suffix (made / restored)
+//   "filled-in"        "0"   MIN MAX BLANK MESSAGE         " (filled-in)"
+//   "email"            "1"   BLANK MESSAGE                 " (email address)" / " (email)"
+//   "number sequence"  "2"   MIN MAX PUNCT BLANK MESSAGE   " (number sequence)"
+//   "number value"     "3"   MIN MAX BLANK MESSAGE         " (number value)"
 //
-// So in "zip^2^5^9^-^0^m" (pieces split at "^", the name is piece 0) MIN is
+// So in "zip^2^5^9^-^0^m" (pieces split at "^", the field name is piece 0) MIN is
 // piece 2 and BLANK piece 5, and the script calls skelvane_numseq for it.
 #pragma once
 
@@ -43,6 +43,7 @@ struct RuleTypeValue {
 struct RuleTypeRow {
   RuleType type;
   std::string_view code;
+  std::string_view name;                  // in plain words: "email" (skelvane-cli --json)
   std::span<const RuleTypeValue> values;  // after NAME^CODE, in string order
   std::string_view made_suffix;           // a rule made on page 2
   std::string_view restored_suffix;       // a rule restored from a page
