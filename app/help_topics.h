@@ -1,12 +1,10 @@
-// Where the wizard's help requests go: the help file in the program folder,
-// its two windows and the topics the pages open.
+// Where the wizard's help requests go: the help file's two windows and the topics the pages open.
 #pragma once
 
 #include <string_view>
 
 namespace skelvane {
 
-inline constexpr std::string_view kHelpFileName = "skelvane.hlp";
 inline constexpr std::string_view kSmallHelpWindow = "proc1";  // beside the wizard
 inline constexpr std::string_view kLargeHelpWindow = "main";   // the tutorial
 

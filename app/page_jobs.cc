@@ -23,17 +23,15 @@ PageLoad LoadPageJob(const std::string& path, int selected_before, const TagChoo
     return choose(texts, selected);
   };
   LoadedPage loaded = LoadPage(bytes, selected_before, ask);
-  if (loaded.unreadable) {
-    load.kind = PageLoad::kUnreadable;
-    load.message = FromUtf8(*loaded.unreadable);
+  switch (loaded.kind) {
+    case LoadedPage::kUnreadable: load.kind = PageLoad::kUnreadable; break;
+    case LoadedPage::kNoForm: load.kind = PageLoad::kNoForm; break;
+    case LoadedPage::kLoaded: load.kind = PageLoad::kLoaded; break;
+  }
+  if (load.kind != PageLoad::kLoaded) {
+    load.message = FromUtf8(loaded.message);
     return load;
   }
-  if (loaded.forms.empty()) {
-    load.kind = PageLoad::kNoForm;
-    load.message = FromUtf8(kNoFormMessage);
-    return load;
-  }
-  load.kind = PageLoad::kLoaded;
   load.selected_form = loaded.selected_form;
   for (const std::string& field : loaded.fields) load.fields << Decode(field, codec);
   load.rules = std::move(loaded.rules);

@@ -7,9 +7,8 @@
 #include "app/background.h"
 #include "app/change_view.h"
 #include "app/tform1.h"
-#include "app/web_links.h"
 #include "desktop/box_filler.h"
-#include "job/settings.h"
+#include "job/program_folder.h"
 #include "output/edited_result.h"
 #include "output/processor_account.h"
 #include "platform/files.h"
@@ -45,8 +44,8 @@ void TForm1::StartBuild(bool for_box, std::function<void(PageBuild)> then) {
   choices.rules = rules_.rules();
   BeginWork(QStringLiteral("Building the updated page..."));
   background_->Run<PageBuild>(
-      [template_path = TemplatePath(start_.program_folder), page = page_path_,
-       choices = std::move(choices), for_box]() mutable {
+      [template_path = ProgramFolderFile(start_.program_folder, kTemplateFileName),
+       page = page_path_, choices = std::move(choices), for_box]() mutable {
         return BuildPageJob(template_path, page, std::move(choices), for_box);
       },
       std::move(then));
@@ -126,7 +125,7 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::ShowInBrowser(const QString& target) {
-  StartCompanion(InProgramFolder(start_.program_folder, "vozuzado.exe"), target);
+  StartCompanion(ProgramFolderFile(start_.program_folder, kBrowserLauncherName), target);
 }
 
 }  // namespace skelvane

@@ -1,5 +1,5 @@
 // The links to the service's web pages: the address goes into the link file
-// lk.dat, and the launcher opens what that file holds.
+// of the program folder, and the launcher opens what that file holds.
 #pragma once
 
 #include <string>
@@ -13,15 +13,10 @@ inline constexpr std::string_view kSignUpAddress = "https://www.skelvane.com/sig
 inline constexpr std::string_view kHomeAddress = "https://www.skelvane.com/";
 
 struct LinkLaunch {
-  std::string link_file;  // program folder + "lk.dat"
-  std::string program;    // program folder + "wlaunch.exe"
+  std::string link_file;  // the program folder's lk.dat
+  std::string program;    // the program folder's wlaunch.exe
   std::string argument;   // "GM4," + link file + "," + section
 };
-
-// A program folder used as a plain prefix; an empty one means the current
-// folder, so the bare names are made explicit ("./lk.dat").
-[[nodiscard]] std::string InProgramFolder(std::string_view program_folder,
-                                          std::string_view file_name);
 
 [[nodiscard]] LinkLaunch MakeLinkLaunch(std::string_view program_folder,
                                         std::string_view section);

@@ -1,6 +1,6 @@
 #include "app/wizard_start.h"
 
-#include "app/help_topics.h"
+#include "job/program_folder.h"
 #include "job/settings.h"
 #include "output/processor_account.h"
 #include "page/bytes.h"
@@ -20,7 +20,7 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
 WizardStart ReadWizardStart(std::string_view command_line) {
   WizardStart start;
   start.program_folder = ReadProgramFolder();
-  start.help_file = start.program_folder + std::string(kHelpFileName);
+  start.help_file = ProgramFolderFile(start.program_folder, kHelpFileName);
   // The stored ID is shown only when it is one the service can have.
   const int stored =
       ReadLeadingInt(ReadProfileString(kSettingsFile, kSettingsSection, kAccountIdKey, "0"));

@@ -15,7 +15,7 @@ struct WizardStart {
   std::string account_text;    // EditID at start: the stored ID when accepted
   bool embedded = false;
   std::string embedded_path;  // the page the sibling editor named
-  std::string help_file;      // program folder + "skelvane.hlp"
+  std::string help_file;      // the program folder's skelvane.hlp
 };
 
 // The program's arguments joined by single blanks, so that an unquoted path

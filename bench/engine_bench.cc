@@ -94,10 +94,10 @@ void BM_Build(benchmark::State& state, PageKind kind, size_t target) {
   skelvane::BuildRequest request;
   request.page = page.bytes;
   request.script_template = g_template;
-  request.selected_form = 1;
-  request.account_text = "12864";
-  request.form_number = 1;
-  request.rules = {"email^1^0^Bad address"};
+  request.choices.selected_form = 1;
+  request.choices.account_text = "12864";
+  request.choices.form_number = 1;
+  request.choices.rules = {"email^1^0^Bad address"};
   for (auto _ : state) {
     skelvane::BuildResult result = skelvane::BuildUpdatedPage(request);
     if (!result.ok) {

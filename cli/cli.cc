@@ -13,6 +13,7 @@
 #include "cli/json_text.h"
 #include "job/build_job.h"
 #include "job/page_loader.h"
+#include "job/program_folder.h"
 #include "job/settings.h"
 #include "output/page_change.h"
 #include "output/page_diff.h"
@@ -342,8 +343,7 @@ std::optional<Failure> Load(const Args& args, const std::string& page, const Cli
   auto dialog = [choice](const std::vector<std::string_view>&, int) { return choice; };
   *loaded = args.command == Command::kBuild ? LoadPageForBuild(*bytes, 1, dialog)
                                             : LoadPage(*bytes, 1, dialog);
-  if (loaded->unreadable) return PageFailure(1, page, *loaded->unreadable);
-  if (loaded->forms.empty()) return PageFailure(1, page, kNoFormMessage);
+  if (loaded->kind != LoadedPage::kLoaded) return PageFailure(1, page, loaded->message);
   if (static_cast<size_t>(loaded->selected_form) > loaded->forms.size()) {
     return PageFailure(2, page,
                        "the page holds " + std::to_string(loaded->forms.size()) +
@@ -370,9 +370,9 @@ std::optional<Failure> Forms(const Args& args, const CliContext& context, CliOut
   std::string bytes;
   if (auto failure = ReadPage(path, context, &bytes)) return failure;
   const std::string_view page = bytes;
-  if (auto unreadable = UnreadableEncodingMessage(page)) return PageFailure(1, path, *unreadable);
-  const std::vector<FormTag> forms = NumberForms(page);
-  if (forms.empty()) return PageFailure(1, path, kNoFormMessage);
+  const LoadedPage loaded = LoadForms(page);
+  if (loaded.kind != LoadedPage::kLoaded) return PageFailure(1, path, loaded.message);
+  const std::vector<FormTag>& forms = loaded.forms;
   if (!args.json) {
     for (size_t i = 0; i < forms.size(); ++i) {
       output->out += std::to_string(i + 1);
@@ -484,7 +484,7 @@ std::optional<Failure> FindTemplate(const Args& args, const CliContext& context,
   const std::string folder = ReadProgramFolder();
   const std::string profile = ProfilePath(kSettingsFile);
   if (!folder.empty()) {
-    *path = TemplatePath(folder);
+    *path = ProgramFolderFile(folder, kTemplateFileName);
     if (Exists(*path)) return std::nullopt;
     looked = *path + " (main dir in " + profile + ")";
   } else {
@@ -492,7 +492,7 @@ std::optional<Failure> FindTemplate(const Args& args, const CliContext& context,
   }
   if (!context.program_path.empty()) {
     const std::string beside = context.program_path.substr(0, context.program_path.rfind('/') + 1);
-    *path = TemplatePath(beside);
+    *path = ProgramFolderFile(beside, kTemplateFileName);
     if (Exists(*path)) return std::nullopt;
     looked += ", " + *path + " (beside the program)";
   } else {

@@ -57,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   skelvane::BuildRequest request;
   request.page = page;
   request.script_template = kTemplate;
-  request.selected_form = selected;
-  request.account_text = low_account ? "500" : "12864";
-  request.form_number = form_number;
-  request.embedded = embedded;
+  request.choices.selected_form = selected;
+  request.choices.account_text = low_account ? "500" : "12864";
+  request.choices.form_number = form_number;
+  request.choices.embedded = embedded;
   if (rules_present) {
-    request.rules = {"email^1^0^Bad address", "fullname^0^1^40^0^Please give your name"};
+    request.choices.rules = {"email^1^0^Bad address", "fullname^0^1^40^0^Please give your name"};
   }
 
   const skelvane::BuildResult first = skelvane::BuildUpdatedPage(request);

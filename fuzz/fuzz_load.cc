@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return choice;
       });
   // A page in a wide encoding is refused before anything is read.
-  if (loaded.unreadable) {
-    Check(loaded.forms.empty() && loaded.fields.empty() && loaded.rules.empty());
+  if (loaded.kind == skelvane::LoadedPage::kUnreadable) {
+    Check(!loaded.message.empty() && loaded.forms.empty() && loaded.fields.empty() && loaded.rules.empty());
     return 0;
   }
   Check(loaded.forms.size() == forms.size());
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The loader scans the chosen form's text, or the whole page for a number
   // that names no form; scanning that text again gives the same list.
   if (loaded.forms.empty()) {
-    Check(loaded.fields.empty());
+    Check(loaded.kind == skelvane::LoadedPage::kNoForm && loaded.fields.empty());
   } else if (loaded.selected_form >= 1 && static_cast<size_t>(loaded.selected_form) <= loaded.forms.size()) {
     const std::string_view form_text = page.substr(forms[loaded.selected_form - 1].lt);
     Check(skelvane::ScanFields(form_text) == loaded.fields);

@@ -42,8 +42,8 @@ std::vector<std::string> RoundTrip(const std::vector<std::string>& rules) {
   skelvane::BuildRequest request;
   request.page = kPage;
   request.script_template = kTemplate;
-  request.account_text = "12864";
-  request.rules = rules;
+  request.choices.account_text = "12864";
+  request.choices.rules = rules;
   const skelvane::BuildResult built = skelvane::BuildUpdatedPage(request);
   Check(built.ok);
   skelvane::RuleList restored;

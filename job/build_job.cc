@@ -12,11 +12,7 @@ BuildOutcome Build(const std::string& script_template, std::string page,
   request.page = std::move(page);
   request.forms = forms;
   request.script_template = script_template;
-  request.selected_form = choices.selected_form;
-  request.account_text = choices.account_text;
-  request.form_number = choices.form_number;
-  request.embedded = choices.embedded;
-  request.rules = std::move(choices.rules);
+  request.choices = std::move(choices);
   BuildResult result = BuildUpdatedPage(std::move(request));
   if (!result.ok) return {BuildOutcome::kRefused, {}, std::move(result.error), {}, {}};
   return {BuildOutcome::kBuilt, std::move(result.page), {}, {}, std::move(result.changes)};

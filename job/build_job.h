@@ -6,19 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "output/page_builder.h"
 #include "output/page_change.h"
 #include "page/form_numbering.h"
 
 namespace skelvane {
-
-// What the author chose: everything a build needs besides the two files.
-struct BuildChoices {
-  int selected_form = 1;
-  std::string account_text;  // as typed
-  int form_number = 1;
-  bool embedded = false;
-  std::vector<std::string> rules;
-};
 
 struct BuildOutcome {
   enum Kind { kBuilt, kRefused, kFileError };

@@ -1,5 +1,7 @@
 #include "job/page_loader.h"
 
+#include <optional>
+
 #include "page/bytes.h"
 #include "page/field_scan.h"
 #include "page/form_numbering.h"
@@ -10,15 +12,28 @@ namespace skelvane {
 
 namespace {
 
-LoadedPage Load(std::string_view page, int selected_before, const FormChooser& choose,
-                bool scan_fields) {
+// The page's forms, or why there are none to work on.
+LoadedPage Numbered(std::string_view page, int selected_before) {
   LoadedPage loaded;
   loaded.selected_form = selected_before;
-  loaded.unreadable = UnreadableEncodingMessage(page);
-  if (loaded.unreadable) return loaded;
+  if (std::optional<std::string> unreadable = UnreadableEncodingMessage(page)) {
+    loaded.kind = LoadedPage::kUnreadable;
+    loaded.message = std::move(*unreadable);
+    return loaded;
+  }
   loaded.forms = NumberForms(page);
+  if (loaded.forms.empty()) {
+    loaded.kind = LoadedPage::kNoForm;
+    loaded.message = kNoFormMessage;
+  }
+  return loaded;
+}
+
+LoadedPage Load(std::string_view page, int selected_before, const FormChooser& choose,
+                bool scan_fields) {
+  LoadedPage loaded = Numbered(page, selected_before);
+  if (loaded.kind != LoadedPage::kLoaded) return loaded;
   const std::vector<FormTag>& forms = loaded.forms;
-  if (forms.empty()) return loaded;
 
   if (HoldsSeveralForms(forms)) {
     std::vector<std::string_view> tag_texts;
@@ -52,5 +67,7 @@ LoadedPage LoadPageForBuild(std::string_view page, int selected_before,
                             const FormChooser& choose) {
   return Load(page, selected_before, choose, false);
 }
+
+LoadedPage LoadForms(std::string_view page) { return Numbered(page, 1); }
 
 }  // namespace skelvane

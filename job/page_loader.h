@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +26,13 @@ inline constexpr std::string_view kNoFormMessage =
     "Skelvane cannot find a form in your HTML page. Your page must contain a <FORM> tag!";
 
 struct LoadedPage {
-  // Set for a page in an encoding Skelvane cannot read (UTF-16, UTF-32):
-  // the message to show. Nothing else is loaded then.
-  std::optional<std::string> unreadable;
-  std::vector<FormTag> forms;  // in numbering order; none: the page has no form
+  // kUnreadable: a page in an encoding Skelvane cannot read (UTF-16,
+  // UTF-32); nothing else is loaded. kNoForm: the page holds no form; the
+  // stored rules and fields stay empty.
+  enum Kind { kLoaded, kUnreadable, kNoForm };
+  Kind kind = kLoaded;
+  std::string message;  // but for kLoaded: what to tell the user
+  std::vector<FormTag> forms;  // in numbering order
   // The form the wizard works on. When the page has no form it keeps the
   // number selected before the load.
   int selected_form = 1;
@@ -47,5 +49,9 @@ struct LoadedPage {
 // chosen form and the stored rules.
 [[nodiscard]] LoadedPage LoadPageForBuild(std::string_view page, int selected_before,
                                           const FormChooser& choose);
+
+// Only the forms, numbered, for a listing of them: no dialog, no rules, no
+// fields; kind and message as LoadPage gives them.
+[[nodiscard]] LoadedPage LoadForms(std::string_view page);
 
 }  // namespace skelvane

@@ -8,10 +8,4 @@ std::string ReadProgramFolder() {
   return ReadProfileString(kSettingsFile, kSettingsSection, kProgramFolderKey, "");
 }
 
-std::string TemplatePath(std::string_view program_folder) {
-  std::string path(program_folder);
-  path += kTemplateFileName;
-  return path;
-}
-
 }  // namespace skelvane

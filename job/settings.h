@@ -1,5 +1,5 @@
 // The settings the wizard and skelvane-cli share: where they live, their
-// keys, and the program folder that holds the script template.
+// keys, and where the program folder is recorded.
 #pragma once
 
 #include <string>
@@ -15,13 +15,8 @@ inline constexpr std::string_view kAccountIdKey = "sk_id";
 inline constexpr std::string_view kCustomTitleKey = "custom";
 inline constexpr std::string_view kCompletionKey = "val_comp";  // in the editor's file
 
-inline constexpr std::string_view kTemplateFileName = "skmodel.txt";
-
 // "main dir" of skelvane.ini, or "" when unset. A plain prefix: it ends in
-// "/" when set right.
+// "/" when set right (see job/program_folder.h).
 [[nodiscard]] std::string ReadProgramFolder();
-
-// The script template inside a program folder: "/opt/sk/" -> "/opt/sk/skmodel.txt".
-[[nodiscard]] std::string TemplatePath(std::string_view program_folder);
 
 }  // namespace skelvane

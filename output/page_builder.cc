@@ -51,7 +51,7 @@ std::optional<ByteRange> EarlierBlock(std::string_view page) {
 
 BuildResult BuildUpdatedPage(BuildRequest request) {
   BuildResult result;
-  for (const std::string& rule : request.rules) {
+  for (const std::string& rule : request.choices.rules) {
     if (auto why = WhyRuleCannotBeStored(rule)) {
       result.error = *why;
       return result;
@@ -65,11 +65,11 @@ BuildResult BuildUpdatedPage(BuildRequest request) {
   }
 
   FormRewriteInput in;
-  in.selected_form = request.selected_form;
-  in.account_id = ReadLeadingInt(request.account_text);
-  in.form_number = request.form_number;
-  in.rules_present = !request.rules.empty();
-  in.embedded = request.embedded;
+  in.selected_form = request.choices.selected_form;
+  in.account_id = ReadLeadingInt(request.choices.account_text);
+  in.form_number = request.choices.form_number;
+  in.rules_present = !request.choices.rules.empty();
+  in.embedded = request.choices.embedded;
   std::vector<FormTag> numbered;
   if (!request.forms) numbered = NumberForms(page);
   ChangeLog log(page.size());
@@ -89,8 +89,8 @@ BuildResult BuildUpdatedPage(BuildRequest request) {
     page.erase(block->begin, block->end - block->begin);
   }
   page = RemoveWebbotComments(std::move(page), &log);
-  if (!request.rules.empty() &&
-      !InsertBlock(&page, ValidationBlock(script_template, request.rules, tag->form_name), &log)) {
+  if (!request.choices.rules.empty() &&
+      !InsertBlock(&page, ValidationBlock(script_template, request.choices.rules, tag->form_name), &log)) {
     result.error = kMissingHeadMessage;
     return result;
   }

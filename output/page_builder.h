@@ -25,16 +25,22 @@ inline constexpr std::string_view kBlockHoldsFormMessage =
     "HTML page and try again.";
 inline constexpr std::string_view kInsertedHead = "<head>  </head>";
 
+// What the author chose: everything a build needs besides the page and the
+// script template.
+struct BuildChoices {
+  int selected_form = 1;
+  std::string account_text;  // the account ID box as typed
+  int form_number = 1;       // 1 to 10
+  bool embedded = false;
+  std::vector<std::string> rules;
+};
+
 struct BuildRequest {
   std::string page;                 // the page file's bytes, read afresh
   // Its forms, when the caller has numbered this very text already.
   const std::vector<FormTag>* forms = nullptr;
   std::string_view script_template; // skmodel.txt's bytes
-  int selected_form = 1;
-  std::string_view account_text;  // the account ID box as typed
-  int form_number = 1;            // 1 to 10
-  bool embedded = false;
-  std::vector<std::string> rules;
+  BuildChoices choices;
 };
 
 struct BuildResult {

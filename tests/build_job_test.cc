@@ -31,9 +31,9 @@ TEST(BuildJob, FromFilesIsTheBuilderOnTheFilesBytes) {
   BuildRequest request;
   request.page = kPage;
   request.script_template = kTemplate;
-  request.account_text = "12864";
-  request.form_number = 2;
-  request.rules = Choices().rules;
+  request.choices.account_text = "12864";
+  request.choices.form_number = 2;
+  request.choices.rules = Choices().rules;
   const BuildResult direct = BuildUpdatedPage(request);
   ASSERT_TRUE(direct.ok);
 

@@ -20,9 +20,9 @@ BuildResult Build(std::string_view page, std::vector<std::string> rules,
   BuildRequest request;
   request.page = page;
   request.script_template = kTemplate;
-  request.account_text = account;
-  request.form_number = 1;
-  request.rules = std::move(rules);
+  request.choices.account_text = account;
+  request.choices.form_number = 1;
+  request.choices.rules = std::move(rules);
   return BuildUpdatedPage(request);
 }
 
@@ -115,8 +115,8 @@ TEST(BuildUpdatedPage, RefusalsChangeNothing) {
   BuildRequest gone;
   gone.page = "<head></head><form a></form>";
   gone.script_template = kTemplate;
-  gone.selected_form = 2;
-  gone.account_text = "12864";
+  gone.choices.selected_form = 2;
+  gone.choices.account_text = "12864";
   BuildResult r = BuildUpdatedPage(gone);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, kFormGoneMessage);
@@ -128,8 +128,8 @@ TEST(BuildUpdatedPage, NulBytesAreKeptInPageAndTemplate) {
   request.page = "<head>\0</head><form>\0<!--webbot-->\0tail"s;
   const std::string tmpl = "<!-- SKELVANE-BEGIN -->T\0more"s;
   request.script_template = tmpl;
-  request.account_text = "12864";
-  request.rules = {"a^1^0^m"};
+  request.choices.account_text = "12864";
+  request.choices.rules = {"a^1^0^m"};
   BuildResult r = BuildUpdatedPage(request);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.page.substr(0, 7), "<head>\0"s);
@@ -271,9 +271,9 @@ TEST(BuildUpdatedPage, ChangesAsMade) {
     BuildRequest request;
     request.page = c.page;
     request.script_template = kTemplate;
-    request.account_text = "12864";
-    request.embedded = c.embedded;
-    if (c.rules) request.rules = {"a^1^0^m"};
+    request.choices.account_text = "12864";
+    request.choices.embedded = c.embedded;
+    if (c.rules) request.choices.rules = {"a^1^0^m"};
     const BuildResult r = BuildUpdatedPage(request);
     ASSERT_TRUE(r.ok) << r.error;
     ExpectExactChanges(c.page, r.page, r.changes);
@@ -312,10 +312,10 @@ TEST(BuildUpdatedPage, ChangesReplayOnAnyPage) {
     BuildRequest request;
     for (size_t n = rng() % 24; n > 0; --n) request.page += pieces[rng() % std::size(pieces)];
     request.script_template = kTemplate;
-    request.selected_form = 1 + static_cast<int>(rng() % 2);
-    request.account_text = rng() % 4 == 0 ? "5" : "12864";
-    request.embedded = rng() % 4 == 0;
-    if (rng() % 2 == 0) request.rules = {"a^1^0^m"};
+    request.choices.selected_form = 1 + static_cast<int>(rng() % 2);
+    request.choices.account_text = rng() % 4 == 0 ? "5" : "12864";
+    request.choices.embedded = rng() % 4 == 0;
+    if (rng() % 2 == 0) request.choices.rules = {"a^1^0^m"};
     const std::string page = request.page;
     const BuildResult r = BuildUpdatedPage(request);
     if (!r.ok) continue;

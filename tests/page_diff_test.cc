@@ -137,8 +137,8 @@ TEST(UnifiedDiff, BuiltPages) {
     BuildRequest request;
     request.page = c.page;
     request.script_template = "<!-- SKELVANE-BEGIN -->\r\n<script>\r\nfunction f() {\r\n";
-    request.account_text = "12864";
-    request.rules = c.rules;
+    request.choices.account_text = "12864";
+    request.choices.rules = c.rules;
     const BuildResult built = BuildUpdatedPage(request);
     ASSERT_TRUE(built.ok) << built.error;
     ExpectExactChanges(c.page, built.page, built.changes);

@@ -92,6 +92,8 @@ TEST(LoadPage, NoFormLeavesEverythingEmpty) {
   for (const char* html : pages) {
     SCOPED_TRACE(html);
     LoadedPage page = LoadPage(html, 2, dialog.chooser());
+    EXPECT_EQ(page.kind, LoadedPage::kNoForm);
+    EXPECT_EQ(page.message, kNoFormMessage);
     EXPECT_TRUE(page.forms.empty());
     EXPECT_EQ(page.selected_form, 2);
     EXPECT_TRUE(page.fields.empty());
@@ -106,7 +108,8 @@ TEST(LoadPage, NulBytesAreOrdinaryBytes) {
       "<p>\0<form a><input name=x\0y><input name=z></form>"
       "<script>/*\r\n//SKDATA:z^1^0^\0m:;\r\n*/</script>"s;
   const LoadedPage page = LoadPage(html, 1, nullptr);
-  EXPECT_FALSE(page.unreadable);
+  EXPECT_EQ(page.kind, LoadedPage::kLoaded);
+  EXPECT_EQ(page.message, "");
   ASSERT_EQ(page.forms.size(), 1u);
   EXPECT_EQ(page.fields, (std::vector<std::string>{"x\0y"s, "z"}));
   EXPECT_EQ(page.rules.rules(), std::vector<std::string>{"z^1^0^\0m"s});
@@ -117,9 +120,9 @@ TEST(LoadPage, WideEncodingsAreRefusedBeforeAnythingIsRead) {
   FakeDialog dialog;
   const std::string utf16 = "\xFF\xFE<\0f\0o\0r\0m\0 \0>\0<form ><form ><input name=a>"s;
   const LoadedPage page = LoadPage(utf16, 2, dialog.chooser());
-  ASSERT_TRUE(page.unreadable);
-  EXPECT_NE(page.unreadable->find("UTF-16 (little-endian)"), std::string::npos);
-  EXPECT_NE(page.unreadable->find("save the page as UTF-8"), std::string::npos);
+  ASSERT_EQ(page.kind, LoadedPage::kUnreadable);
+  EXPECT_NE(page.message.find("UTF-16 (little-endian)"), std::string::npos);
+  EXPECT_NE(page.message.find("save the page as UTF-8"), std::string::npos);
   EXPECT_TRUE(page.forms.empty());
   EXPECT_TRUE(page.fields.empty());
   EXPECT_EQ(page.selected_form, 2);

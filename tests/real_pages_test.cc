@@ -59,9 +59,9 @@ TEST(RealPages, LoadListAndBuildEveryPage) {
       BuildRequest request;
       request.page = bytes;
       request.script_template = script_template;
-      request.selected_form = k;
-      request.account_text = "12864";
-      request.form_number = 1;
+      request.choices.selected_form = k;
+      request.choices.account_text = "12864";
+      request.choices.form_number = 1;
       BuildResult result = BuildUpdatedPage(request);
       ASSERT_TRUE(result.ok) << result.error;
       const std::string& out = result.page;
@@ -85,9 +85,9 @@ TEST(RealPages, LoadListAndBuildEveryPage) {
     BuildRequest request;
     request.page = bytes;
     request.script_template = script_template;
-    request.account_text = "23456";
-    request.form_number = 2;
-    request.rules = {(loaded.fields.empty() ? std::string("x") : loaded.fields[0]) +
+    request.choices.account_text = "23456";
+    request.choices.form_number = 2;
+    request.choices.rules = {(loaded.fields.empty() ? std::string("x") : loaded.fields[0]) +
                      "^0^1^0^0^Please fill this in."};
     BuildResult first = BuildUpdatedPage(request);
     if (!first.ok) {
@@ -122,9 +122,9 @@ TEST(RealPages, ChangesAndTheirDiffOfEveryBuild) {
     if (loaded.forms.empty()) continue;
     BuildRequest request;
     request.script_template = script_template;
-    request.account_text = "23456";
-    request.form_number = 2;
-    request.rules = {(loaded.fields.empty() ? std::string("x") : loaded.fields[0]) +
+    request.choices.account_text = "23456";
+    request.choices.form_number = 2;
+    request.choices.rules = {(loaded.fields.empty() ? std::string("x") : loaded.fields[0]) +
                      "^0^1^0^0^Please fill this in."};
     std::string page = bytes;
     for (const char* build : {"first build", "second build"}) {
@@ -132,7 +132,7 @@ TEST(RealPages, ChangesAndTheirDiffOfEveryBuild) {
       request.page = page;
       BuildResult result = BuildUpdatedPage(request);
       if (!result.ok && result.error == kMissingHeadMessage) {
-        request.rules.clear();
+        request.choices.rules.clear();
         request.page = page;
         result = BuildUpdatedPage(request);
       }

@@ -34,8 +34,8 @@ TEST(ScriptTemplate, UpdatedPageScriptParses) {
                  "<input name=\"items[]\"></form></body></html>";
   const std::string script_template = TempDir::Read(SKELVANE_TEMPLATE);
   request.script_template = script_template;
-  request.account_text = "12864";
-  request.rules = {"a^0^^x^1^Say \"hi\" \\ <b> 'q'", "items[]^2^007^-3^ ()-+\"\\^0^m",
+  request.choices.account_text = "12864";
+  request.choices.rules = {"a^0^^x^1^Say \"hi\" \\ <b> 'q'", "items[]^2^007^-3^ ()-+\"\\^0^m",
                    "a^3^-1.5^1e9^0^n", "a^1^1^e", "x^7^ignored", "^1^0^no field"};
   BuildResult result = BuildUpdatedPage(request);
   ASSERT_TRUE(result.ok) << result.error;
