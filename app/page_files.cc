@@ -1,13 +1,13 @@
 #include "app/page_files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
 
+#include "desktop/text_codec.h"
 #include "job/settings.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -63,10 +63,10 @@ void RememberPage(const std::string& path) {
 
 QString OpenFolder(const std::vector<std::string>& recent, const std::string& program_folder) {
   if (!recent.empty()) {
-    const QFileInfo page(QFile::decodeName(QByteArray::fromStdString(recent.front())));
+    const QFileInfo page(PathText(recent.front()));
     if (page.absoluteDir().exists()) return page.absolutePath();
   }
-  return QFile::decodeName(QByteArray::fromStdString(program_folder));
+  return PathText(program_folder);
 }
 
 std::optional<std::string> DroppedPage(const QMimeData& data) {
@@ -74,7 +74,7 @@ std::optional<std::string> DroppedPage(const QMimeData& data) {
   if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
   const QString path = urls.front().toLocalFile();
   if (path.isEmpty()) return std::nullopt;
-  return QFile::encodeName(path).toStdString();
+  return PathBytes(path);
 }
 
 }  // namespace skelvane

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -353,7 +352,7 @@ void TForm1::ButtonSelectFormClick() {
   std::optional<QString> file =
       desktop_.files->OpenPage(this, OpenFolder(ReadRecentPages(), start_.program_folder));
   if (!file) return;
-  LoadPageFile(QFile::encodeName(*file).toStdString());
+  LoadPageFile(PathBytes(*file));
 }
 
 void TForm1::LoadPageFile(const std::string& path) {

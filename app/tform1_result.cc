@@ -1,7 +1,6 @@
 // TForm1's page 3: the build shown, saved, copied and tested.
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QFontDatabase>
 
 #include "app/background.h"
@@ -105,7 +104,7 @@ void TForm1::Button4Click() {
   std::optional<QString> file = desktop_.files->SavePage(this, PathText(page_path_));
   if (!file) return;
   FileError error;
-  if (!WriteFileAtomically(ToUtf8(*file), ResultBytes(), &error)) {
+  if (!WriteFileAtomically(PathBytes(*file), ResultBytes(), &error)) {
     Message(FromUtf8(DialogText(error)));
     return;
   }

@@ -82,4 +82,6 @@ QString PathText(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
 }  // namespace skelvane

@@ -31,8 +31,14 @@ enum class TextCodec { kUtf8, kLatin1 };
 [[nodiscard]] QString FromUtf8(std::string_view text);
 [[nodiscard]] std::string ToUtf8(const QString& text);
 // A path as the file system spells it, shown as the platform decodes file
-// names; QFile::encodeName gives the bytes back.
+// names.
 [[nodiscard]] QString PathText(const std::string& path);
+// The inverse, for a path that comes from a dialog or a drop: the
+// bytes the file system spells (QFile::encodeName). "/p/caf\u00e9.htm" ->
+// "/p/caf\xc3\xa9.htm", and PathText gives the text back. Not ToUtf8:
+// an unpaired surrogate becomes U+FFFD here, "?" there, and on macOS the
+// file system wants decomposed characters.
+[[nodiscard]] std::string PathBytes(const QString& path);
 
 // A plain-text box (QPlainTextEdit) given Decode(bytes, codec) holds one
 // character per UTF-16 unit, except that it keeps "\r\n" as one line end.

@@ -19,6 +19,7 @@
 #include "desktop/help_window.h"
 #include "desktop/help_windows.h"
 #include "desktop/qt_desktop.h"
+#include "desktop/text_codec.h"
 #include "desktop/window_placement.h"
 #include "tests/wizard/wizard_fixture.h"
 
@@ -264,6 +265,33 @@ class ConventionsTest : public QObject, WizardFixture {
     QStringList got;
     for (const std::string& p : WithRecentPage(pages, opened.toStdString())) got << QString::fromStdString(p);
     QCOMPARE(got, after);
+  }
+
+  // A chosen or dropped path is opened by the bytes the file system spells.
+  void PathBytesAreTheFileSystemsBytes_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("back");  // PathText gives the path back
+    QTest::newRow("ascii") << "/p/order form.htm" << QByteArray("/p/order form.htm") << true;
+    QTest::newRow("two and three bytes")
+        << QString::fromUtf8("/p/caf\xc3\xa9 \xe2\x82\xac.htm") << QByteArray("/p/caf\xc3\xa9 \xe2\x82\xac.htm")
+        << true;
+    QTest::newRow("outside the bmp")
+        << QString::fromUtf8("/p/\xf0\x9f\x99\x82.htm") << QByteArray("/p/\xf0\x9f\x99\x82.htm") << true;
+    QTest::newRow("decomposed stays decomposed")
+        << QString::fromUtf8("/p/e\xcc\x81.htm") << QByteArray("/p/e\xcc\x81.htm") << true;
+    // ToUtf8 would make it "?", the name of another file.
+    QTest::newRow("unpaired surrogate")
+        << QStringLiteral("/p/") + QChar(0xD800) + QStringLiteral(".htm") << QByteArray("/p/\xef\xbf\xbd.htm")
+        << false;
+  }
+  void PathBytesAreTheFileSystemsBytes() {
+    QFETCH(QString, path);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, back);
+    const std::string got = PathBytes(path);
+    QCOMPARE(QByteArray::fromStdString(got), bytes);
+    if (back) QCOMPARE(PathText(got), path);
   }
 
   void DroppedPageLoadsAsIfSelected_data() {
