@@ -43,11 +43,9 @@ void ChangeView::Clear() {
   box_->setExtraSelections({});
 }
 
-void ChangeView::Show(std::vector<PageChange> changes, std::vector<int> begins,
-                      std::vector<int> ends) {
+void ChangeView::Show(std::vector<PageChange> changes, std::vector<BoxSpan> spans) {
   changes_ = std::move(changes);
-  begins_ = std::move(begins);
-  ends_ = std::move(ends);
+  spans_ = std::move(spans);
   entries_ = SummarizeChanges(changes_);
   shown_.assign(entries_.size(), 0);
   last_row_ = -1;
@@ -91,8 +89,7 @@ void ChangeView::Choose(int row) {
 }
 
 void ChangeView::SelectInBox(size_t change, bool select) {
-  const int begin = begins_[change];
-  const int end = ends_[change];
+  const auto [begin, end] = spans_[change];
   QTextCursor cursor(box_->document());
   if (select && end > begin) {
     // The cursor at the start, so that the start is what scrolls into view.
@@ -113,10 +110,11 @@ void ChangeView::Highlight(int removal_at) {
   changed.setBackground(ChangeShade(box_->palette()));
   QTextDocument* document = box_->document();
   for (size_t i = 0; i < changes_.size() && marks.size() < kMaxHighlights; ++i) {
-    if (ends_[i] == begins_[i]) continue;
+    const BoxSpan& place = spans_[i];
+    if (place.end == place.begin) continue;
     QTextCursor span(document);
-    span.setPosition(begins_[i]);
-    span.setPosition(ends_[i], QTextCursor::KeepAnchor);
+    span.setPosition(place.begin);
+    span.setPosition(place.end, QTextCursor::KeepAnchor);
     marks.append({span, changed});
   }
   if (removal_at >= 0) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/change_summary.h"
+#include "desktop/text_codec.h"
 #include "output/page_change.h"
 
 class QListWidget;
@@ -25,8 +26,8 @@ class ChangeView : public QObject {
   // Forgets the changes and empties the list; the box keeps its text.
   void Clear();
   // The box holds the updated page: lists `changes`, whose result ranges
-  // stand at [begins[i], ends[i]) in the box.
-  void Show(std::vector<PageChange> changes, std::vector<int> begins, std::vector<int> ends);
+  // stand at spans[i] in the box.
+  void Show(std::vector<PageChange> changes, std::vector<BoxSpan> spans);
 
   const std::vector<PageChange>& changes() const { return changes_; }
   const std::vector<ChangeEntry>& entries() const { return entries_; }
@@ -45,8 +46,7 @@ class ChangeView : public QObject {
   QWidget* viewport_;  // the list's
   QPlainTextEdit* box_;
   std::vector<PageChange> changes_;
-  std::vector<int> begins_;
-  std::vector<int> ends_;
+  std::vector<BoxSpan> spans_;  // per change
   std::vector<ChangeEntry> entries_;
   std::vector<size_t> shown_;      // per entry: the member shown last
   int last_row_ = -1;              // the entry chosen last

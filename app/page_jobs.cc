@@ -57,8 +57,7 @@ PageBuild BuildPageJob(const std::string& template_path, const std::string& page
   }
   const std::vector<int> positions = BoxPositions(page, build.codec, offsets);
   for (size_t i = 0; i + 1 < positions.size(); i += 2) {
-    build.change_begins.push_back(positions[i]);
-    build.change_ends.push_back(positions[i + 1]);
+    build.change_spans.push_back({positions[i], positions[i + 1]});
   }
   return build;
 }

@@ -39,10 +39,9 @@ struct PageBuild {
   BuildOutcome outcome;
   TextCodec codec = TextCodec::kUtf8;  // of the built page
   // With `for_box` and a built page: the text the result box shows (see
-  // BoxText), and where each change's result range begins and ends in it.
+  // BoxText), and where each change's result range stands in it.
   QString box_text;
-  std::vector<int> change_begins;
-  std::vector<int> change_ends;
+  std::vector<BoxSpan> change_spans;
 };
 
 [[nodiscard]] PageBuild BuildPageJob(const std::string& template_path, const std::string& page_path,

@@ -181,8 +181,7 @@ class TForm1 : public QWidget {
   TextCodec result_codec_ = TextCodec::kUtf8;
   // The last build's changes and their box positions, until the box is filled.
   std::vector<PageChange> built_changes_;
-  std::vector<int> built_begins_;
-  std::vector<int> built_ends_;
+  std::vector<BoxSpan> built_spans_;
   std::vector<std::pair<QLabel*, std::function<void()>>> clickable_;
 
   Background* background_;

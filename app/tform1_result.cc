@@ -67,8 +67,7 @@ BuildOutcome::Kind TForm1::TakeBuild(PageBuild& built) {
   result_ = std::move(outcome.page);
   result_codec_ = built.codec;
   built_changes_ = std::move(outcome.changes);
-  built_begins_ = std::move(built.change_begins);
-  built_ends_ = std::move(built.change_ends);
+  built_spans_ = std::move(built.change_spans);
   built_rules_ = rules_.rules();
   return BuildOutcome::kBuilt;
 }
@@ -76,7 +75,7 @@ BuildOutcome::Kind TForm1::TakeBuild(PageBuild& built) {
 void TForm1::ResultFilled() {
   ui_->Button3->setEnabled(true);
   ui_->Button4->setEnabled(true);
-  changes_->Show(std::move(built_changes_), std::move(built_begins_), std::move(built_ends_));
+  changes_->Show(std::move(built_changes_), std::move(built_spans_));
   EndWork();
   emit WorkFinished();
 }

@@ -55,4 +55,11 @@ enum class TextCodec { kUtf8, kLatin1 };
 [[nodiscard]] std::vector<int> BoxPositions(std::string_view bytes, TextCodec codec,
                                             std::span<const size_t> offsets);
 
+// A stretch of the box's text between two box positions; empty where a
+// removal left nothing behind.
+struct BoxSpan {
+  int begin = 0;
+  int end = 0;  // just behind the last character
+};
+
 }  // namespace skelvane
