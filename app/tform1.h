@@ -179,6 +179,7 @@ class TForm1 : public QWidget {
   std::string page_path_;  // the page's path as the file system spells it
   std::string result_;  // the engine's last updated page, byte for byte
   TextCodec result_codec_ = TextCodec::kUtf8;
+  std::string result_line_end_;  // for line breaks typed into the box
   // The last build's changes and their box positions, until the box is filled.
   std::vector<PageChange> built_changes_;
   std::vector<BoxSpan> built_spans_;

@@ -65,6 +65,7 @@ BuildOutcome::Kind TForm1::TakeBuild(PageBuild& built) {
     return outcome.kind;
   }
   result_ = std::move(outcome.page);
+  result_line_end_ = std::move(outcome.line_end);
   result_codec_ = built.codec;
   built_changes_ = std::move(outcome.changes);
   built_spans_ = std::move(built.change_spans);
@@ -90,7 +91,7 @@ QString TForm1::ResultText() const {
 
 std::string TForm1::ResultBytes() const {
   if (!ui_->RichEdit1->document()->isModified()) return result_;
-  return EditedResult(result_, Encode(ResultText(), result_codec_));
+  return EditedResult(result_, Encode(ResultText(), result_codec_), result_line_end_);
 }
 
 void TForm1::Button3Click() {

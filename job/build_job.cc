@@ -1,5 +1,6 @@
 #include "job/build_job.h"
 
+#include "output/edited_result.h"
 #include "output/page_builder.h"
 #include "platform/files.h"
 
@@ -8,18 +9,21 @@ namespace {
 
 BuildOutcome Build(const std::string& script_template, std::string page,
                    const std::vector<FormTag>* forms, BuildChoices choices) {
+  const std::string_view line_end = MostCommonLineEnd(page);
   BuildRequest request;
   request.page = std::move(page);
   request.forms = forms;
   request.script_template = script_template;
   request.choices = std::move(choices);
   BuildResult result = BuildUpdatedPage(std::move(request));
-  if (!result.ok) return {BuildOutcome::kRefused, {}, std::move(result.error), {}, {}};
-  return {BuildOutcome::kBuilt, std::move(result.page), {}, {}, std::move(result.changes)};
+  if (!result.ok) return {BuildOutcome::kRefused, {}, std::move(result.error), {}, {}, {}};
+  return {BuildOutcome::kBuilt, std::move(result.page), {}, {}, std::move(result.changes),
+          std::string(line_end)};
 }
 
 BuildOutcome FileFailure(FileError error) {
-  return {BuildOutcome::kFileError, {}, std::move(error.message), std::move(error.reason), {}};
+  return {BuildOutcome::kFileError, {}, std::move(error.message), std::move(error.reason), {},
+          {}};
 }
 
 }  // namespace

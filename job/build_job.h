@@ -19,6 +19,9 @@ struct BuildOutcome {
   std::string message;  // otherwise: what to tell the user
   std::string reason;   // kFileError: the system's reason ("Permission denied"); else empty
   std::vector<PageChange> changes;  // kBuilt: what the build changed, in page order
+  // kBuilt: the line end the page as read uses most, for lines typed into
+  // the result (see EditedResult).
+  std::string line_end;
 };
 
 // Reads the template, then the page afresh, and builds. A file that cannot

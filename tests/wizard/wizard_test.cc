@@ -486,6 +486,33 @@ class WizardTest : public QObject, WizardFixture {
     QVERIFY(copied.contains(QString::fromUtf8("a\xc2\xa0" "b\xe2\x80\xa8" "c\n")));
   }
 
+  // One character typed into the box once made every line end CRLF.
+  void AnEditKeepsTheLineEndsItDidNotTouch() {
+    const QByteArray html = "<html>\n<head></head>\r\n<body>\r<form><input name=a></form>\nx\ny\n";
+    Start();
+    PickPage(Page("lf.htm", html));
+    Press(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
+    const QString unedited = pages_->filePath("unedited.htm");
+    files_.to_save << unedited;
+    Click(ui()->Button4);
+    const QByteArray built = ReadFile(unedited);
+    QVERIFY(built.contains("\r\n<body>\r<form"));
+
+    QTextCursor cursor(ui()->RichEdit1->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::PreviousBlock);  // the line "y"
+    cursor.insertText(QStringLiteral("Z"));
+    cursor.insertBlock();  // a line break typed: the page's own LF
+    cursor.insertText(QStringLiteral("new"));
+    const QString saved = pages_->filePath("edited.htm");
+    files_.to_save << saved;
+    Click(ui()->Button4);
+    QByteArray expected = built;
+    expected.replace("\ny\n", "\nZ\nnewy\n");
+    QCOMPARE(ReadFile(saved), expected);
+  }
+
   void Latin1EditsKeepWhatTheyCannotEncode() {
     Start();
     PickPage(Page("l.htm", "<form><input name=caf\xe9><input name=phone></form>"));
