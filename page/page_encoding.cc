@@ -53,8 +53,9 @@ std::optional<std::string> UnreadableEncodingMessage(std::string_view page) {
   const std::string_view head = page.substr(0, std::min(page.size(), kSniffedBytes));
   const size_t nuls = static_cast<size_t>(std::count(head.begin(), head.end(), '\0'));
   if (head.empty() || nuls * 4 < head.size()) return std::nullopt;
-  std::string_view guess = WideEncodingByNuls(head);
-  if (guess.empty()) guess = "UTF-16 or UTF-32";
+  const std::string_view guess = WideEncodingByNuls(head);
+  // NUL bytes without the pattern of wide text: a program, an image, an archive.
+  if (guess.empty()) return std::string(kNotTextMessage);
   return "This page looks like " + std::string(guess) +
          " text (a quarter or more of its first bytes are NUL bytes)" + std::string(kAdvice);
 }

@@ -36,7 +36,11 @@ TEST(UnreadableEncodingMessage, NamesTheEncoding) {
       {"UTF-16 BE without mark", Widen(html, 2, true), "looks like UTF-16 (big-endian)"},
       {"UTF-32 LE without mark", Widen(html, 4, false), "looks like UTF-32 (little-endian)"},
       {"UTF-32 BE without mark", Widen(html, 4, true), "looks like UTF-32 (big-endian)"},
-      {"a quarter NUL, no pattern", "ab\0c"s, "looks like UTF-16 or UTF-32"},
+      {"a quarter NUL, no pattern", "ab\0c"s, "not a text page"},
+      {"a program", "\x7F" "ELF\2\1\1\0\0\0\0\0\0\0\0\0\3\0>\0\1\0\0\0\x60\x10\0\0"s +
+                         std::string(200, '\0') + "GCC: (Debian 12.2.0-14) 12.2.0\0.text\0"s,
+       "not a text page"},
+      {"a PNG image", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0"s, "not a text page"},
       {"UTF-8 mark", "\xEF\xBB\xBF" + html, nullptr},
       {"Latin-1 bytes", "caf\xe9 \xff\xfe" + html, nullptr},
       {"less than a quarter NUL", "abc\0defg"s + std::string(4, 'x'), nullptr},
@@ -44,7 +48,7 @@ TEST(UnreadableEncodingMessage, NamesTheEncoding) {
       // Only the first 4,096 bytes are looked at.
       {"NULs after the first 4096 bytes", std::string(4096, 'a') + std::string(8192, '\0'), nullptr},
       {"NULs within the first 4096 bytes", std::string(1024, '\0') + std::string(8192, 'a'),
-       "looks like"},
+       "not a text page"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -55,7 +59,9 @@ TEST(UnreadableEncodingMessage, NamesTheEncoding) {
     }
     ASSERT_TRUE(message);
     EXPECT_NE(message->find(c.names), std::string::npos) << *message;
-    EXPECT_NE(message->find("Please save the page as UTF-8"), std::string::npos) << *message;
+    // Saving as UTF-8 is advice for wide text only.
+    const bool wide = std::string_view(c.names).find("UTF-") != std::string_view::npos;
+    EXPECT_EQ(message->find("Please save the page as UTF-8") != std::string::npos, wide) << *message;
   }
 }
 
