@@ -8,8 +8,8 @@
 #include <QObject>
 #include <vector>
 
-#include "app/change_summary.h"
 #include "desktop/text_codec.h"
+#include "output/change_summary.h"
 #include "output/page_change.h"
 
 class QListWidget;

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/change_summary.h"
 #include "app/page_jobs.h"
 #include "app/wizard_start.h"
 #include "desktop/busy_state.h"
 #include "desktop/desktop.h"
 #include "desktop/text_codec.h"
 #include "job/build_job.h"
+#include "output/change_summary.h"
 #include "rules/rule_list.h"
 #include "rules/validation_page.h"
 

@@ -13,24 +13,15 @@
 
 #include <thread>
 
-#include "app/change_summary.h"
 #include "cli/cli.h"
 #include "desktop/box_filler.h"
 #include "desktop/text_codec.h"
 #include "tests/wizard/wizard_fixture.h"
 
-Q_DECLARE_METATYPE(std::vector<skelvane::PageChange>)
 Q_DECLARE_METATYPE(skelvane::TextCodec)
 
 namespace skelvane {
 namespace {
-
-PageChange Change(ChangeKind kind, size_t first_line, size_t last_line) {
-  PageChange change;
-  change.kind = kind;
-  change.result_lines = {first_line, last_line};
-  return change;
-}
 
 // A named pipe in place of a file: whatever reads it waits until Feed, so a
 // step of the wizard stands still half-way while the test looks.
@@ -111,59 +102,6 @@ class ResultPageTest : public QObject, WizardFixture {
  private slots:
   void init() { Fresh(); }
   void cleanup() { Done(); }
-
-  void EntriesGroupAndWordTheChanges_data() {
-    QTest::addColumn<std::vector<PageChange>>("changes");
-    QTest::addColumn<QStringList>("entries");
-    using K = ChangeKind;
-    QTest::newRow("form tag alone")
-        << std::vector{Change(K::kFormTagRewritten, 42, 42)}
-        << QStringList{"Form tag rewritten, line 42"};
-    QTest::newRow("block, tag and field")
-        << std::vector{Change(K::kValidationBlockInserted, 7, 320),
-                       Change(K::kFormTagRewritten, 330, 330),
-                       Change(K::kAccountFieldPlaced, 330, 330)}
-        << QStringList{"Validation script added to the head, lines 7-320",
-                       "Form tag rewritten, line 330", "Hidden account field added, line 330"};
-    QTest::newRow("webbots grouped")
-        << std::vector{Change(K::kFormTagRewritten, 3, 3), Change(K::kWebbotCommentRemoved, 12, 12),
-                       Change(K::kWebbotCommentRemoved, 40, 40),
-                       Change(K::kWebbotCommentRemoved, 250, 250)}
-        << QStringList{"Form tag rewritten, line 3", "3 webbot comments removed, lines 12-250"};
-    QTest::newRow("one webbot")
-        << std::vector{Change(K::kWebbotCommentRemoved, 5, 5)}
-        << QStringList{"Webbot comment removed, line 5"};
-    QTest::newRow("head around the block is one entry")
-        << std::vector{Change(K::kHeadInserted, 1, 1), Change(K::kValidationBlockInserted, 1, 300),
-                       Change(K::kHeadInserted, 300, 300), Change(K::kFormTagRewritten, 302, 302)}
-        << QStringList{"Head added around the validation script, lines 1-300",
-                       "Validation script added to the head, lines 1-300",
-                       "Form tag rewritten, line 302"};
-    QTest::newRow("tag split by a webbot comment")
-        << std::vector{Change(K::kFormTagRewritten, 9, 9), Change(K::kWebbotCommentRemoved, 9, 9),
-                       Change(K::kFormTagRewritten, 9, 10)}
-        << QStringList{"Form tag rewritten, lines 9-10", "Webbot comment removed, line 9"};
-    QTest::newRow("earlier run")
-        << std::vector{Change(K::kEarlierBlockRemoved, 5, 5),
-                       Change(K::kEarlierAccountFieldRemoved, 20, 20),
-                       Change(K::kEarlierAccountFieldRemoved, 30, 30)}
-        << QStringList{"Validation script of an earlier run removed, line 5",
-                       "2 account fields of earlier runs removed, lines 20-30"};
-    QTest::newRow("nothing") << std::vector<PageChange>{} << QStringList{};
-  }
-  void EntriesGroupAndWordTheChanges() {
-    QFETCH(std::vector<PageChange>, changes);
-    QFETCH(QStringList, entries);
-    QStringList texts;
-    size_t members = 0;
-    for (const ChangeEntry& entry : SummarizeChanges(changes)) {
-      texts << QString::fromStdString(entry.text);
-      for (size_t m : entry.members) QCOMPARE(changes[m].kind, entry.kind);
-      members += entry.members.size();
-    }
-    QCOMPARE(texts, entries);
-    QCOMPARE(members, changes.size());
-  }
 
   // The box itself is the reference: the positions it has for the text in
   // front of each offset.

@@ -1,4 +1,4 @@
-#include "app/change_summary.h"
+#include "output/change_summary.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
-// Page 3's list of what the build changed: the builder's changes grouped
-// into one entry per kind, worded for the author, with the lines of the
-// updated page (the box shows the updated page).
+// What the build changed, as the wizard's page 3 lists it: the builder's
+// changes grouped into one entry per kind, worded for the author, with the
+// lines of the updated page, which is what the author sees.
 #pragma once
 
 #include <span>
