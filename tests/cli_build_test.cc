@@ -1,0 +1,280 @@
+// skelvane-cli build: the rules it uses, the account, where the page goes
+// (standard output, -o, --in-place), --diff, and where it finds the
+// template.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli_fixture.h"
+#include "diff_tools.h"
+#include "job/page_loader.h"
+#include "output/form_tag_rewrite.h"
+#include "output/page_builder.h"
+
+namespace skelvane {
+namespace {
+
+using CliBuildTest = CliFixture;
+
+TEST_F(CliBuildTest, BuildUsesStoredRulesUnlessToldOtherwise) {
+  CliRun stored = Build({});
+  ASSERT_EQ(stored.code, 0) << stored.err;
+  EXPECT_NE(stored.out.find("//SKDATA:email^1^0^Bad address:;zip^2^5^9^-^0^Bad zip:;"),
+            std::string::npos);
+  EXPECT_NE(stored.out.find("value=\"12864-3\""), std::string::npos);
+  EXPECT_NE(stored.out.find("skelvane_numseq(document.a.zip)"), std::string::npos);
+
+  CliRun given = Build({"--rule", "note^0^1^0^0^Say something", "--select", "2"});
+  ASSERT_EQ(given.code, 0);
+  EXPECT_NE(given.out.find("//SKDATA:note^0^1^0^0^Say something:;\r\n"), std::string::npos);
+  EXPECT_NE(given.out.find("skelvane_filledin(document.b.note)"), std::string::npos);
+
+  CliRun none = Build({"--no-rules"});
+  ASSERT_EQ(none.code, 0);
+  EXPECT_EQ(none.out.find("SKELVANE"), std::string::npos);
+  EXPECT_NE(none.out.find(std::string(kProcessorActionText)), std::string::npos);
+}
+
+TEST_F(CliBuildTest, EmbeddedTakesTheAccountAsItStands) {
+  CliRun empty = Build({"--embedded", "--account", ""});
+  ASSERT_EQ(empty.code, 0) << empty.err;
+  EXPECT_EQ(empty.out.find("process.cgi"), std::string::npos);
+  EXPECT_EQ(empty.out.find("name=\"skelvane\""), std::string::npos);
+  CliRun low = Build({"--embedded", "--account", "12863"});
+  ASSERT_EQ(low.code, 0);
+  EXPECT_NE(low.out.find("value=\"12863-3\""), std::string::npos);
+}
+
+TEST_F(CliBuildTest, OutputFileIsReplacedWholeOrNotAtAll) {
+  std::string out = dir_.Write("out.htm", "previous result");
+  CliRun ok = Build({"-o", out});
+  ASSERT_EQ(ok.code, 0) << ok.err;
+  EXPECT_EQ(ok.out, "");
+  EXPECT_EQ(TempDir::Read(out), Build({}).out);
+
+  dir_.Write("out.htm", "previous result");
+  std::string headless = dir_.Write("headless.htm", "<form>");
+  CliRun failed = Cli({"build", headless, "--account", "12864", "--form-number", "1", "--template",
+                    template_, "--rule", "a^1^0^m", "-o", out});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_EQ(TempDir::Read(out), "previous result");
+
+  CliRun unwritable = Build({"-o", dir_.Path("no/such/dir.htm")});
+  EXPECT_EQ(unwritable.code, 1);
+  EXPECT_EQ(unwritable.err, "skelvane-cli: Cannot create file " + dir_.Path("no/such/dir.htm") +
+                                ": No such file or directory\n");
+}
+
+TEST_F(CliBuildTest, TemplateFromTheProgramFolder) {
+  TempDir profile;
+  TempDir program;
+  program.Write("skmodel.txt", "<!-- SKELVANE-BEGIN -->FROM-PROGRAM-FOLDER");
+  profile.Write("skelvane.ini", "[Settings]\r\nmain dir=" + program.Path("") + "\r\n");
+  ScopedProfileDir use(profile.Path(""));
+  CliRun r = Cli({"build", page_, "--account", "12864", "--form-number", "1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("FROM-PROGRAM-FOLDER"), std::string::npos);
+}
+
+// The profile's program folder first, then the folder of the program
+// itself; a message that says where it looked when neither holds one.
+TEST_F(CliBuildTest, TemplateBesideTheProgram) {
+  TempDir profile, named, program, empty;
+  named.Write("skmodel.txt", "<!-- SKELVANE-BEGIN -->FROM-MAIN-DIR");
+  program.Write("skmodel.txt", "<!-- SKELVANE-BEGIN -->BESIDE-THE-PROGRAM");
+  const std::string ini = profile.Path("skelvane.ini");
+  const std::string beside = program.Path("skelvane-cli");
+  const std::string nowhere = empty.Path("skelvane-cli");
+  struct Case {
+    std::string name;
+    std::string profile;  // "": no skelvane.ini
+    std::string program_path;
+    std::string found;  // "": not found
+    std::string err;
+  } cases[] = {
+      {"main dir", "[Settings]\r\nmain dir=" + named.Path("") + "\r\n", beside, "FROM-MAIN-DIR"},
+      {"main dir without a template", "[Settings]\r\nmain dir=" + empty.Path("") + "\r\n", beside,
+       "BESIDE-THE-PROGRAM"},
+      {"main dir that does not exist", "[Settings]\r\nmain dir=/no/such/folder/\r\n", beside,
+       "BESIDE-THE-PROGRAM"},
+      {"no main dir", "[Settings]\r\nsk_id=23456\r\n", beside, "BESIDE-THE-PROGRAM"},
+      {"no profile", "", beside, "BESIDE-THE-PROGRAM"},
+      {"none anywhere", "[Settings]\r\nmain dir=/no/such/folder/\r\n", nowhere, "",
+       "cannot find the script template; looked in /no/such/folder/skmodel.txt (main dir in " +
+           ini + "), " + empty.Path("skmodel.txt") + " (beside the program); name one with --template"},
+      {"none, no profile", "", nowhere, "",
+       "cannot find the script template; looked in " + ini + " (no main dir), " +
+           empty.Path("skmodel.txt") + " (beside the program); name one with --template"},
+      {"none, program unknown", "", "", "",
+       "cannot find the script template; looked in " + ini +
+           " (no main dir), /proc/self/exe (unreadable, so not beside the program); name one with "
+           "--template"},
+  };
+  const std::string profile_folder = profile.Path("");
+  ScopedProfileDir use(profile_folder.substr(0, profile_folder.size() - 1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(ini);
+    if (!c.profile.empty()) profile.Write("skelvane.ini", c.profile);
+    const CliRun r = Cli({"build", page_, "--account", "12864", "--form-number", "1"},
+                         ContextWith("", c.program_path));
+    if (c.found.empty()) {
+      EXPECT_EQ(r.code, 1);
+      EXPECT_EQ(r.err, "skelvane-cli: " + c.err + "\n");
+      continue;
+    }
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(c.found), std::string::npos);
+  }
+}
+
+TEST_F(CliBuildTest, InPlaceBatch) {
+  const std::string crlf = "<html><head></head>\r\n<body><form name=c><input name=x></form>\r\n";
+  struct Page {
+    std::string name;
+    std::string bytes;  // "": no such file
+    std::string fails;  // what is said about it
+  } pages[] = {
+      {"a.htm", kTwoForms, ""},
+      {"b.htm", "<p>no form</p>", std::string(kNoFormMessage)},
+      {"c.htm", crlf, ""},
+      {"gone.htm", "", "Cannot open file %: No such file or directory"},
+      {"d.htm", "<form><input name=a></form>", std::string(kMissingHeadMessage)},
+  };
+  for (bool all_good : {false, true}) {
+    for (bool diff : {false, true}) {
+      SCOPED_TRACE(std::string(all_good ? "all good" : "some fail") + (diff ? ", --diff" : ""));
+      TempDir batch;
+      std::vector<std::string> args = {"build", "--in-place", "--account", "12864",
+                                       "--form-number", "2", "--template", template_,
+                                       "--rule", "x^1^0^m"};
+      if (diff) args.push_back("--diff");
+      std::string expected_err, expected_out;
+      std::vector<std::pair<std::string, std::string>> updated;  // path, bytes
+      for (const Page& p : pages) {
+        if (all_good && !p.fails.empty()) continue;
+        const std::string path = batch.Path(p.name);
+        if (!p.bytes.empty()) batch.Write(p.name, p.bytes);
+        args.push_back(path);
+        if (!p.fails.empty()) {
+          std::string says = p.fails;
+          if (const size_t at = says.find('%'); at != std::string::npos) {
+            says.replace(at, 1, path);
+          } else {
+            says = path + ": " + says;
+          }
+          expected_err += "skelvane-cli: " + says + "\n";
+          updated.emplace_back(path, p.bytes);
+          continue;
+        }
+        const CliRun alone = Cli({"build", path, "--account", "12864", "--form-number", "2",
+                                  "--template", template_, "--rule", "x^1^0^m"});
+        ASSERT_EQ(alone.code, 0) << alone.err;
+        updated.emplace_back(path, alone.out);
+        if (diff) {
+          expected_out += Cli({"build", path, "--account", "12864", "--form-number", "2",
+                               "--template", template_, "--rule", "x^1^0^m", "--diff"})
+                              .out;
+        }
+      }
+      const CliRun r = Cli(args);
+      EXPECT_EQ(r.code, all_good ? 0 : 1);
+      EXPECT_EQ(r.err, expected_err);
+      EXPECT_EQ(r.out, expected_out);
+      for (const auto& [path, bytes] : updated) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(std::filesystem::exists(path) ? TempDir::Read(path) : "", bytes);
+      }
+      std::set<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(batch.Path(""))) {
+        names.insert(entry.path().filename().string());
+      }
+      EXPECT_EQ(names.size(), all_good ? 2u : 4u) << "a temporary file left behind";
+    }
+  }
+}
+
+// The diff: "--- PAGE", "+++ " and where the page went, hunks as diff -u
+// makes them, and patch turns a copy of PAGE into the updated page.
+TEST_F(CliBuildTest, DiffPatchesBackToTheUpdatedPage) {
+  std::string long_head = "<html><head><title>t</title></head>\n<body>\n";
+  for (int i = 0; i < 12; ++i) long_head += "<p>line " + std::to_string(i) + "</p>\n";
+  struct Case {
+    std::string name;
+    std::string page;
+    std::vector<std::string> options;
+    // The hunks are diff's own, but for an earlier block, which goes out
+    // whole while diff keeps the lines that stay alike.
+    bool like_diff = true;
+  } cases[] = {
+      {"CRLF", "<html><head></head><body>\r\n<form name=a action=x.cgi>\r\n<input name=e>\r\n"
+               "</form>\r\n</body></html>\r\n", {"--rule", "e^1^0^m"}},
+      {"CRLF, no last line end", kTwoForms, {}},
+      {"LF, no last line end", long_head + "<form name=a\n action=x.cgi><input name=e></form>",
+       {"--rule", "e^1^0^m"}},
+      {"one line", "<html><head></head><body><form><input name=a></form></body></html>",
+       {"--no-rules"}},
+      {"no head", "<body>\n<!--webbot bot=\"x\" -->\n<form name=a><input name=e></form>\n",
+       {"--rule", "e^0^1^9^0^m"}},
+      {"earlier run", "", {"--rule", "e^3^1^9^1^m"}, false},
+      {"CR line ends", "<html><head></head>\r<body><form><input name=e></form>\r</body>", {}},
+  };
+  // A page that a build already went through.
+  {
+    const std::string first = dir_.Write("first.htm", cases[0].page);
+    cases[5].page = Cli(BuildArgs(first, {"--rule", "e^1^0^m", "--form-number", "1"})).out;
+    ASSERT_NE(cases[5].page.find("SKELVANE-BEGIN"), std::string::npos);
+  }
+  TempDir gnu;
+  std::vector<PagePair> pairs;
+  std::vector<std::string> hunks;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    const std::string page = work.Write("page.htm", c.page);
+    const std::string out = work.Path("out.htm");
+    const CliRun updated = Cli(BuildArgs(page, c.options));
+    ASSERT_EQ(updated.code, 0) << updated.err;
+    const CliRun diff = Cli(BuildArgs(page, [&] {
+      auto o = c.options;
+      o.push_back("--diff");
+      return o;
+    }()));
+    ASSERT_EQ(diff.code, 0) << diff.err;
+    ASSERT_TRUE(diff.out.starts_with("--- " + page + "\n+++ " + page + "\n@@ ")) << diff.out;
+    // With -o the page goes to OUT and the diff names it.
+    const CliRun to_out = Cli(BuildArgs(page, [&] {
+      auto o = c.options;
+      o.insert(o.end(), {"--diff", "-o", out});
+      return o;
+    }()));
+    ASSERT_EQ(to_out.code, 0) << to_out.err;
+    EXPECT_EQ(TempDir::Read(out), updated.out);
+    const std::string body = diff.out.substr(diff.out.find("\n@@ ") + 1);
+    EXPECT_EQ(to_out.out, "--- " + page + "\n+++ " + out + "\n" + body);
+
+    const std::string copy = work.Write("copy.htm", c.page);
+    work.Write("page.diff", diff.out);
+    const CliRun patched = Shell(work, "patch --binary --batch --fuzz=0 " + copy + " <" +
+                                           work.Path("page.diff"));
+    EXPECT_EQ(patched.code, 0) << patched.out << patched.err;
+    EXPECT_EQ(patched.out.find("offset"), std::string::npos) << patched.out;
+    EXPECT_TRUE(TempDir::Read(copy) == updated.out) << "patched page differs; diff:\n" << diff.out;
+    pairs.push_back({c.page, updated.out});
+    hunks.push_back(body);
+  }
+  const std::vector<std::string> expected = GnuDiffHunks(gnu, pairs);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    if (cases[i].like_diff) {
+      EXPECT_EQ(hunks[i], expected[i]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace skelvane
