@@ -2,7 +2,7 @@
 # Fails when a file includes from a folder above its own. The engine runs
 # page -> rules -> output -> job, with platform/ (files, profiles) on page/;
 # none of it includes Qt. desktop/ holds the Qt pieces and knows nothing of
-# the wizard.
+# the wizard. cli/ stands on the engine alone: no Qt, no wizard, no desktop.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
@@ -13,12 +13,13 @@ allowed() {
     output) echo "page rules output" ;;
     platform) echo "page platform" ;;
     job) echo "page rules output platform job" ;;
+    cli) echo "page rules output platform job cli" ;;
     desktop) echo "desktop" ;;
   esac
 }
 
 status=0
-for folder in page rules output platform job desktop; do
+for folder in page rules output platform job cli desktop; do
   for file in "$folder"/*.h "$folder"/*.cc; do
     [ -e "$file" ] || continue
     while IFS= read -r line; do
@@ -29,7 +30,7 @@ for folder in page rules output platform job desktop; do
       fi
     done < <(grep -E '^#include "' "$file" || true)
     if [ "$folder" != desktop ] && grep -qE '^#include <Q' "$file"; then
-      echo "$file: the engine includes the window toolkit"
+      echo "$file: includes the window toolkit, which only desktop/ and the wizard may"
       status=1
     fi
   done
