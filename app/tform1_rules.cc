@@ -116,10 +116,16 @@ void TForm1::Button1Click() {
   }
   AddResult result = AddRule(field, ReadRuleForm(), &rules_);
   if (result.kind != AddResult::kRefused) {
-    const int keep = ui_->ListBox2->currentRow();
+    // The list is refilled as it was: a current row is no choice of the
+    // user's, so it comes back without selecting, and a selection only
+    // where there was one.
+    const int current = ui_->ListBox2->currentRow();
+    const QList<QListWidgetItem*> selected = ui_->ListBox2->selectedItems();
+    const int chosen = selected.isEmpty() ? -1 : ui_->ListBox2->row(selected.first());
     ShowRules();
     QSignalBlocker block(ui_->ListBox2);
-    ui_->ListBox2->setCurrentRow(keep);
+    ui_->ListBox2->setCurrentRow(current, QItemSelectionModel::NoUpdate);
+    if (chosen >= 0) ui_->ListBox2->setCurrentRow(chosen, QItemSelectionModel::ClearAndSelect);
   }
   if (!result.message.empty()) Message(Decode(result.message, page_codec_));
 }

@@ -466,6 +466,43 @@ class WizardTest : public QObject, WizardFixture {
     QCOMPARE(window_->rules().rules(), std::vector<std::string>{"a^1^0^m1"});
   }
 
+  // Add once selected the current rule, and Delete then took a rule the
+  // user never chose.
+  void AddSelectsNoRule_data() {
+    QTest::addColumn<int>("selected");  // the rule selected before Add, -1 none
+    QTest::addColumn<QStringList>("left");  // the rules after Add and Delete
+    QTest::newRow("none selected") << -1 << QStringList({"a (filled-in)", "b (filled-in)", "c (filled-in)"});
+    QTest::newRow("first selected") << 0 << QStringList({"b (filled-in)", "c (filled-in)"});
+    QTest::newRow("second selected") << 1 << QStringList({"a (filled-in)", "c (filled-in)"});
+  }
+  void AddSelectsNoRule() {
+    QFETCH(int, selected);
+    QFETCH(QStringList, left);
+    Start();
+    PickPage(Page("r.htm", "<form><input name=a><input name=b><input name=c></form>"
+                           "<script>/*\r\n//SKDATA:a^0^1^0^m1:;b^0^1^0^m2:;\r\n*/</script>"));
+    Press(ui()->ButtonNext);
+    QCOMPARE(ui()->ListBox2->count(), 2);
+    // Tabbing into the list makes its first row current, selecting nothing.
+    ui()->ListBox2->setFocus(Qt::TabFocusReason);
+    QCOMPARE(ui()->ListBox2->currentRow(), 0);
+    if (selected >= 0) {
+      const QRect r = ui()->ListBox2->visualItemRect(ui()->ListBox2->item(selected));
+      QTest::mouseClick(ui()->ListBox2->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    QVERIFY(ui()->ListBox2->selectedItems().size() == (selected >= 0 ? 1 : 0));
+    SelectField("c");
+    Click(ui()->Button1);
+    QCOMPARE(ui()->ListBox2->count(), 3);
+    QList<int> rows;
+    for (QListWidgetItem* item : ui()->ListBox2->selectedItems()) rows << ui()->ListBox2->row(item);
+    QCOMPARE(rows, selected >= 0 ? QList<int>{selected} : QList<int>{});
+    QCOMPARE(ui()->Button2->isEnabled(), selected >= 0);
+    ui()->ListBox2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui()->ListBox2, Qt::Key_Delete);
+    QCOMPARE(Items(ui()->ListBox2), left);
+  }
+
   void EditedResultIsSavedAndCopiedExactly() {
     const QByteArray html = "<head></head><form><input name=a></form>\r\na\xc2\xa0" "b\xe2\x80\xa8" "c\r\n";
     Start();
