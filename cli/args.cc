@@ -84,6 +84,11 @@ struct Option {
   }
 };
 
+// --help names these ranges in words; a change of range changes its rows.
+static_assert(kFirstAccountId == 12864 && kLastAccountId == 99999);
+static_assert(kFirstFormNumber == 1 && kLastFormNumber == 10);
+static_assert(kMaxChoosableForm == 3);
+
 // In the order of --help's lists. --select, in two lists, stands after the
 // options that the build list puts before it.
 constexpr Option kOptions[] = {
