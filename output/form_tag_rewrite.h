@@ -44,9 +44,10 @@ struct RewrittenTag {
 // selected form is not among them. With a log, records the tag, the field
 // placed and the earlier field removed.
 //
-// An attribute whose value went missing in front of an appended text
+// An attribute whose value went missing in front of the appended texts
 // ("<form class= action=x>" once action is removed) gets an empty value
-// (class="") so that the appended text stays an attribute of its own.
+// (class="") so that they stay attributes of their own; where nothing is
+// appended, nothing is added.
 [[nodiscard]] std::optional<RewrittenTag> RewriteFormTag(std::string* page,
                                                          const std::vector<FormTag>& forms,
                                                          const FormRewriteInput& in,
@@ -57,11 +58,18 @@ struct RewrittenTag {
 // whose quoted value is never closed stays.
 void RemoveAttribute(std::string* tag_text, std::span<const std::string_view> spellings);
 
-// The form's name as the validation script addresses it; a tag without a
-// usable name gets kDefaultNameText appended and is called "form1". An
-// empty name (name="") is removed first: browsers keep the first of two
-// same-named attributes, so the appended name would not count.
-[[nodiscard]] std::string TakeFormName(std::string* tag_text);
+// The form's name as the validation script addresses it. While the first
+// name attribute (as RemoveAttribute finds it) is bare or empty, it is
+// removed: browsers keep the first of same-named attributes, so it would
+// hide the name read after it. Then the first name with a value is the
+// name; a tag without one gets kDefaultNameText appended and is called
+// "form1". `appended_at` is where this build's appended texts begin (the
+// tag's size when none): when anything stands appended behind the tag's
+// own text, a value missing there gets "" (see RewriteFormTag).
+//   "<form name name=f "           -> "f",     tag "<form   name=f "
+//   "<form name name='' "          -> "form1", tag "<form     " + kDefaultNameText
+//   "<form class= name='' ", 21    -> "form1", tag "<form class=\"\"   " + kDefaultNameText
+[[nodiscard]] std::string TakeFormName(std::string* tag_text, size_t appended_at);
 
 [[nodiscard]] std::string HiddenAccountField(int account_id, int form_number);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include "test_text.h"
@@ -115,6 +116,19 @@ TEST(RewriteFormTag, TagEdits) {
       {"no rules keeps onsubmit", "<form onsubmit=\"return v()\" name=f>", false,
        "<form onsubmit=\"return v()\" name=f " + kAction + ">", "f"},
       {"bare form", "<form>", true, "<form " + kAction + kHook + " name=\"form1\" >", "form1"},
+      // Browsers keep the first of same-named attributes.
+      {"a bare name before the name goes", "<form name name=f>", false,
+       "<form   name=f " + kAction + ">", "f"},
+      {"a bare and an empty name go", "<form name name=\"\">", false,
+       "<form     " + kAction + " name=\"form1\" >", "form1"},
+      {"bare NAME", "<form NAME action=x>", false, "<form     " + kAction + " name=\"form1\" >",
+       "form1"},
+      {"an empty name before a value", "<form NAME='' name=g>", false,
+       "<form   name=g " + kAction + ">", "g"},
+      {"a value missing again once the empty name went", "<form class= name=\"\">", false,
+       "<form class=\"\"   " + kAction + " name=\"form1\" >", "form1"},
+      {"a value missing again, with rules", "<form class= name=\"\">", true,
+       "<form class=\"\"   " + kAction + kHook + " name=\"form1\" >", "form1"},
   };
   for (const TagCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,16 +145,26 @@ TEST(TakeFormName, DefaultNameStaysAnAttribute) {
     std::string tag;
     std::string after;
     std::string form_name;
+    size_t appended_at = std::string::npos;  // npos: nothing appended
   } cases[] = {
       {"value gone missing before it", "<form class= ", "<form class=\"\" " + kDefault, "form1"},
       {"empty name removed", "<form name=\"\" id=a ", "<form   id=a " + kDefault, "form1"},
       {"unclosed name stays", "<form name=\"x ", "<form name=\"x " + kDefault, "form1"},
       {"name kept", "<form name=x ", "<form name=x ", "x"},
+      {"nothing appended, nothing added", "<form name=f class= ", "<form name=f class= ", "f"},
+      {"a bare name goes", "<form name name=f ", "<form   name=f ", "f"},
+      {"a bare and an empty name go", "<form name name='' ", "<form     " + kDefault, "form1"},
+      {"a value missing once the name went", "<form class= name='' ",
+       "<form class=\"\"   " + kDefault, "form1"},
+      {"a value missing in front of an appended text",
+       "<form class= name='' " + kAction, "<form class=\"\"   " + kAction + kDefault, "form1", 21},
+      {"a value in front of the appended text is not missing", "<form name=f class=x " + kAction,
+       "<form name=f class=x " + kAction, "f", 21},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string tag = c.tag;
-    EXPECT_EQ(TakeFormName(&tag), c.form_name);
+    EXPECT_EQ(TakeFormName(&tag, std::min(c.appended_at, tag.size())), c.form_name);
     EXPECT_EQ(tag, c.after);
   }
 }
