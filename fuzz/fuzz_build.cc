@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!first.ok) {
     Check(first.error == skelvane::kFormGoneMessage ||
           first.error == skelvane::kBlockHoldsFormMessage ||
+          first.error == skelvane::kBlockCutsFormTagMessage ||
           first.error == skelvane::UnreadableEncodingMessage(page) ||
           (rules_present && first.error == skelvane::kMissingHeadMessage));
     return 0;

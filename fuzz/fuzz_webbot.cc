@@ -15,8 +15,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return -1;  // keep the reference removal cheap
   const std::string input(reinterpret_cast<const char*>(data), size);
-  const std::string expected = skelvane::ReferenceWebbotRemoval(input);
-  const std::string got = skelvane::RemoveWebbotComments(input);
+  // Inputs that begin with "<" hold a form tag: that "<" to the next ">".
+  skelvane::ByteRange tag;
+  if (input.starts_with('<') && input.find('>') != std::string::npos) tag.end = input.find('>') + 1;
+  const std::string expected = skelvane::ReferenceWebbotRemoval(input, tag.begin, tag.end);
+  const std::string got = skelvane::RemoveWebbotComments(input, tag);
   if (got != expected) {
     std::fprintf(stderr, "webbot removal differs from the reference:\n  got      %zu bytes\n"
                  "  expected %zu bytes\n", got.size(), expected.size());

@@ -80,15 +80,21 @@ BuildResult BuildUpdatedPage(BuildRequest request) {
     return result;
   }
 
+  ByteRange tag_range{tag->begin, tag->end};
   if (const std::optional<ByteRange> block = EarlierBlock(page)) {
     if (block->begin < tag->end && tag->begin < block->end) {
-      result.error = kBlockHoldsFormMessage;
+      const bool whole_tag = block->begin <= tag->begin && tag->end <= block->end;
+      result.error = whole_tag ? kBlockHoldsFormMessage : kBlockCutsFormTagMessage;
       return result;
     }
     log.Remove(page, {&*block, 1}, ChangeKind::kEarlierBlockRemoved);
     page.erase(block->begin, block->end - block->begin);
+    if (block->end <= tag_range.begin) {
+      tag_range.begin -= block->end - block->begin;
+      tag_range.end -= block->end - block->begin;
+    }
   }
-  page = RemoveWebbotComments(std::move(page), &log);
+  page = RemoveWebbotComments(std::move(page), tag_range, &log);
   if (!request.choices.rules.empty() &&
       !InsertBlock(&page, ValidationBlock(script_template, request.choices.rules, tag->form_name), &log)) {
     result.error = kMissingHeadMessage;

@@ -23,6 +23,12 @@ inline constexpr std::string_view kBlockHoldsFormMessage =
     "\"<!-- SKELVANE-BEGIN\" to \"<!-- SKELVANE-END\") holds the selected form's start tag, so "
     "removing the block would remove the form. Please repair or remove that block in your "
     "HTML page and try again.";
+// A block that begins or ends inside the tag, or lies inside one of its values.
+inline constexpr std::string_view kBlockCutsFormTagMessage =
+    "Skelvane cannot update this page: the validation block of an earlier run (from "
+    "\"<!-- SKELVANE-BEGIN\" to \"<!-- SKELVANE-END\") lies partly inside the selected form's "
+    "start tag, so removing the block would remove part of the selected form's start tag. Please "
+    "repair or remove that block in your HTML page and try again.";
 inline constexpr std::string_view kInsertedHead = "<head>  </head>";
 
 // What the author chose: everything a build needs besides the page and the

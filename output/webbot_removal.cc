@@ -81,7 +81,8 @@ void EraseRanges(std::string* page, const std::vector<ByteRange>& ranges) {
 
 }  // namespace
 
-std::vector<ByteRange> WebbotCommentRanges(std::string_view text) {
+std::vector<ByteRange> WebbotCommentRanges(std::string_view text, ByteRange tag) {
+  auto in_tag = [&](size_t at) { return at >= tag.begin && at < tag.end; };
   // Bytes in front of `in` are decided; the last range, if any, ends there.
   std::vector<ByteRange> removed;
   size_t in = 0;
@@ -90,6 +91,8 @@ std::vector<ByteRange> WebbotCommentRanges(std::string_view text) {
     // What is kept never holds a whole marker, so the first marker either
     // joins the end of it with the text behind or lies wholly ahead.
     const std::string_view rest = text.substr(in);
+    // A joined marker begins in kept bytes right in front of a removal; a
+    // tag ends in ">", which no marker begins with, so none begins in it.
     if (size_t k = JoinedMarker(rest, [&] { return KeptTail(text, removed, buffer); }); k > 0) {
       size_t close = FindBytes(text, kCommentEnd, in + kWebbot.size() - k);
       if (close == npos) break;
@@ -99,6 +102,7 @@ std::vector<ByteRange> WebbotCommentRanges(std::string_view text) {
       continue;
     }
     size_t at = FindBytes(text, kWebbot, in);
+    while (at != npos && in_tag(at)) at = FindBytes(text, kWebbot, at + 1);
     if (at == npos) break;
     size_t close = FindBytes(text, kCommentEnd, at + kWebbot.size());
     if (close == npos) break;
@@ -109,8 +113,8 @@ std::vector<ByteRange> WebbotCommentRanges(std::string_view text) {
   return removed;
 }
 
-std::string RemoveWebbotComments(std::string page, ChangeLog* log) {
-  const std::vector<ByteRange> ranges = WebbotCommentRanges(page);
+std::string RemoveWebbotComments(std::string page, ByteRange tag, ChangeLog* log) {
+  const std::vector<ByteRange> ranges = WebbotCommentRanges(page, tag);
   if (log) log->Remove(page, ranges, ChangeKind::kWebbotCommentRemoved);
   EraseRanges(&page, ranges);
   return page;

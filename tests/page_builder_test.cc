@@ -145,13 +145,17 @@ TEST(BuildUpdatedPage, EarlierBlockHoldingTheFormStopsTheBuild) {
     const char* name;
     std::string page;
     bool ok;
+    std::string_view error = kBlockCutsFormTagMessage;
   } cases[] = {
       {"form inside the block",
-       "<head>" + begin + "<form name=f><input name=a></form>" + end + "</head>", false},
+       "<head>" + begin + "<form name=f><input name=a></form>" + end + "</head>", false,
+       kBlockHoldsFormMessage},
       {"block begins inside the tag",
        "<head></head><form title=\"" + begin + "\"><input name=a></form>" + end, false},
       {"block ends inside the tag",
        "<head>" + begin + "</head><form title=\"" + end + "\"><input name=a></form>", false},
+      {"block inside a value of the tag",
+       "<head></head><form title=\"" + begin + end + "\" name=f><input name=a></form>", false},
       {"block ends right before the tag",
        "<head>" + begin + "x" + end + "</head><form name=f><input name=a></form>", true},
       {"block after the form", "<head></head><form name=f></form>" + begin + "x" + end, true},
@@ -165,11 +169,25 @@ TEST(BuildUpdatedPage, EarlierBlockHoldingTheFormStopsTheBuild) {
       if (c.ok) {
         EXPECT_EQ(r.page.find("x" + end), std::string::npos);
       } else {
-        EXPECT_EQ(r.error, kBlockHoldsFormMessage);
+        EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.page, "");
       }
     }
   }
+}
+
+// A webbot opener inside the form's tag once took the rest of the tag and
+// the fields with it.
+TEST(BuildUpdatedPage, WebbotOpenerInsideTheFormTagStays) {
+  const std::string page =
+      "<head></head><!--webbot a--><form title=\"<!--webbot x\" action=a><input name=a>--><!--webbot b-->";
+  BuildResult r = Build(page, {"a^1^0^m"});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_NE(r.page.find("<form title=\"<!--webbot x\"   " + std::string(kProcessorActionText)),
+            std::string::npos);
+  EXPECT_NE(r.page.find("<input name=a>-->"), std::string::npos);
+  EXPECT_EQ(r.page.find("<!--webbot a"), std::string::npos);
+  EXPECT_EQ(r.page.find("<!--webbot b"), std::string::npos);
 }
 
 TEST(BuildUpdatedPage, WideEncodingIsRefused) {
@@ -260,11 +278,11 @@ TEST(BuildUpdatedPage, ChangesAsMade) {
        {{K::kFormTagRewritten, "<form>", "TAG"},
         {K::kAccountFieldPlaced, "", hidden},
         {K::kWebbotCommentRemoved, "<!--web<!--webbot 1-->bot 2-->", ""}}},
-      // The comment begins inside the tag's title and eats the account field.
-      {"webbot comment from inside the tag", "<form title=\"<!--webbot\"><input name=a>-->rest",
+      // An opener inside the tag's title is no comment: tag and field stay.
+      {"webbot opener inside the tag", "<form title=\"<!--webbot\"><input name=a>-->rest",
        false, false,
-       {{K::kFormTagRewritten, "<form title=\"<!--webbot\">", "<form title=\""},
-        {K::kWebbotCommentRemoved, "<input name=a>-->", ""}}},
+       {{K::kFormTagRewritten, "<form title=\"<!--webbot\">", "TAG"},
+        {K::kAccountFieldPlaced, "", hidden}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

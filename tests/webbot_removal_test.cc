@@ -34,6 +34,34 @@ TEST(RemoveWebbotComments, Cases) {
   }
 }
 
+// An opener inside the form's start tag is text of one of its values.
+TEST(RemoveWebbotComments, OpenersInsideTheFormTagStay) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string tag;  // the form's start tag, found in `in`
+    std::string out;
+  } cases[] = {
+      {"inside a value, closed after the tag",
+       "<form title=\"<!--webbot x\" action=a><input name=a>-->",
+       "<form title=\"<!--webbot x\" action=a>",
+       "<form title=\"<!--webbot x\" action=a><input name=a>-->"},
+      {"comments before and after still go",
+       "<!--webbot a--><form title='<!--webbot'><!--webbot b-->x",
+       "<form title='<!--webbot'>", "<form title='<!--webbot'>x"},
+      {"one after the tag closes at the first end after it",
+       "<form t='<!--webbot'>a<!--webbot-->b-->c", "<form t='<!--webbot'>", "<form t='<!--webbot'>ab-->c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t at = c.in.find(c.tag);
+    ASSERT_NE(at, std::string::npos);
+    const ByteRange tag{at, at + c.tag.size()};
+    EXPECT_EQ(RemoveWebbotComments(c.in, tag), c.out);
+    EXPECT_EQ(ReferenceWebbotRemoval(c.in, tag.begin, tag.end), c.out);
+  }
+}
+
 TEST(RemoveWebbotComments, AgreesWithSearchingFromTheStart) {
   std::mt19937 rng(11);
   const std::string pieces[] = {"<!--webbot", "<!--web", "bot", "<!--", "-->", "--", ">", "x", "<",
@@ -42,9 +70,16 @@ TEST(RemoveWebbotComments, AgreesWithSearchingFromTheStart) {
     std::string text;
     int n = 1 + static_cast<int>(rng() % 30);
     for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
+    // Every third text has a form tag: a "<" to the next ">".
+    ByteRange tag;
+    if (round % 3 == 0 && text.find('<') != std::string::npos) {
+      tag.begin = text.find('<', rng() % (text.find_last_of('<') + 1));
+      const size_t gt = text.find('>', tag.begin);
+      tag.end = gt == std::string::npos ? tag.begin : gt + 1;
+    }
     ChangeLog log(text.size());
-    const std::string removed = RemoveWebbotComments(text, &log);
-    ASSERT_EQ(removed, ReferenceWebbotRemoval(text)) << text;
+    const std::string removed = RemoveWebbotComments(text, tag, &log);
+    ASSERT_EQ(removed, ReferenceWebbotRemoval(text, tag.begin, tag.end)) << text;
     SCOPED_TRACE(text);
     const std::vector<PageChange> changes = log.Changes(removed);
     ExpectExactChanges(text, removed, changes);
