@@ -92,10 +92,17 @@ void TForm1::FitScreen() {
 
 void TForm1::Wire() {
   // Recent goes off with the others; EndWork turns it on from the list,
-  // which a load may have changed.
+  // which a load may have changed. Page 2's rule controls go off too: the
+  // embedded Continue builds and writes the rules it started with.
   busy_ = std::make_unique<BusyState>(
-      std::vector<QWidget*>{ui_->ButtonSelectForm, ui_->ButtonRecent, ui_->ButtonNext,
-                            ui_->ButtonBack},
+      std::vector<QWidget*>{ui_->ButtonSelectForm, ui_->ButtonRecent,   ui_->ButtonNext,
+                            ui_->ButtonBack,       ui_->ComboBox1,      ui_->Button1,
+                            ui_->Button2,          ui_->ListBox2,       ui_->RadioNonBlank,
+                            ui_->RadioEmail,       ui_->RadioNumberSeq, ui_->RadioNumber,
+                            ui_->EditMin,          ui_->EditMax,        ui_->EditSeqMin,
+                            ui_->EditSeqMax,       ui_->EditPunct,      ui_->EditNumMin,
+                            ui_->EditNumMax,       ui_->CheckBoxBlankOK, ui_->EditErrorMsg,
+                            ui_->Label11,          ui_->Label18,        ui_->Label19},
       ui_->LabelBusy, ui_->ProgressBusy, kBusyNoticeMs);
   connect(ui_->ButtonSelectForm, &QPushButton::clicked, this, &TForm1::ButtonSelectFormClick);
   connect(ui_->ButtonNext, &QPushButton::clicked, this, &TForm1::ButtonNextClick);
@@ -281,7 +288,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     for (auto& [label, handler] : clickable_) {
       if (watched == label) {
-        handler();
+        // A label turned off still sees the mouse; its link does not work.
+        if (label->isEnabled()) handler();
         return true;
       }
     }

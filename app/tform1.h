@@ -1,7 +1,8 @@
 // The wizard's main window: three pages behind Back and Continue. Handlers
 // read controls, call the engine, and write controls; the engine does the
 // work. Loading and building run on a worker thread (app/background.h), so
-// the window keeps repainting; meanwhile Select, Continue and Back are off.
+// the window keeps repainting; meanwhile Select, Continue, Back and page 2's
+// rule controls are off.
 #pragma once
 
 #include <QWidget>
@@ -135,9 +136,9 @@ class TForm1 : public QWidget {
   void StartCompanion(const std::string& program, const QString& argument);
   void OpenLink(std::string_view section, std::string_view address);
 
-  // While a step runs: the busy cursor, Select, Recent, Continue and Back
-  // off, and after kBusyNoticeMs `what` and a progress bar in the bottom
-  // panel (see BusyState).
+  // While a step runs: the busy cursor, Select, Recent, Continue, Back and
+  // page 2's rule controls off, and after kBusyNoticeMs `what` and a
+  // progress bar in the bottom panel (see BusyState).
   void BeginWork(const QString& what);
   void EndWork();
   bool AcceptsDrop() const;

@@ -8,8 +8,8 @@
 namespace skelvane {
 
 void TForm1::CompleteEmbedded() {
-  ui_->ButtonNext->setEnabled(false);
-  ui_->ButtonBack->setEnabled(true);
+  // The busy state turns Continue off while the build and the write run,
+  // and back on after: wherever the window stays, Continue tries again.
   StartBuild(false, [this](PageBuild built) {
     EndWork();
     EmbeddedBuilt(TakeBuild(built));
@@ -24,7 +24,6 @@ void TForm1::EmbeddedBuilt(BuildOutcome::Kind outcome) {
     retry = retry || (outcome == BuildOutcome::kRefused && WhyRuleCannotBeStored(rule));
   }
   if (retry) {
-    ui_->ButtonNext->setEnabled(true);
     emit WorkFinished();
     return;
   }

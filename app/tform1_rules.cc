@@ -107,6 +107,7 @@ std::optional<QString> TForm1::UnencodableEdit() const {
 }
 
 void TForm1::Button1Click() {
+  if (Busy()) return;
   bool any = false;
   const std::string field = SelectedField(&any);
   if (!any) return;
@@ -131,6 +132,7 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
+  if (Busy()) return;
   // Only a rule the user selected goes; the current row alone is no choice.
   const QList<QListWidgetItem*> selected = ui_->ListBox2->selectedItems();
   if (selected.isEmpty()) return;

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "cli/cli.h"
 #include "desktop/box_filler.h"
 #include "desktop/text_codec.h"
+#include "platform/file_error.h"
 #include "tests/wizard/wizard_fixture.h"
 
 Q_DECLARE_METATYPE(skelvane::TextCodec)
@@ -375,6 +377,93 @@ class ResultPageTest : public QObject, WizardFixture {
     QCOMPARE(messages_.shown, QStringList({"Validation code has been added to your form."}));
     QVERIFY(ReadFile(page).contains("process.cgi"));
     QCOMPARE(Setting("tindral.ini", "val_comp"), QStringLiteral("1"));
+  }
+
+  // A rule added while Continue built or wrote the page was never written.
+  void RulesStayPutWhileContinueRuns_data() {
+    QTest::addColumn<bool>("writing");  // held while writing, else while building
+    QTest::newRow("building") << false;
+    QTest::newRow("writing back") << true;
+  }
+  void RulesStayPutWhileContinueRuns() {
+    QFETCH(bool, writing);
+    const QString page = Page("e.htm", "<html><head></head><body><form><input name=a><input name=b>"
+                                       "</form><script>/*\r\n//SKDATA:a^0^1^0^m1:;\r\n*/</script>"
+                                       "</body></html>");
+    Start("tn-" + page);
+    SelectField("b");
+    ui()->ListBox2->setCurrentRow(0);
+    const std::vector<std::string> before = window_->rules().rules();
+    // The build waits for its template; the write-back, once the page is
+    // written, for the lock of the editor's settings file.
+    const QByteArray script_template = ReadFile(program_->filePath("skmodel.txt"));
+    std::unique_ptr<Pipe> pipe;
+    // Let go however the test ends, so that the step can finish.
+    struct HeldLock {
+      int fd = -1;
+      ~HeldLock() {
+        if (fd >= 0) ::close(fd);
+      }
+    } lock;
+    if (writing) {
+      lock.fd = ::open(QFile::encodeName(profile_->filePath("tindral.ini")).constData(),
+                       O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      QVERIFY(lock.fd >= 0 && ::flock(lock.fd, LOCK_EX) == 0);
+    } else {
+      pipe = std::make_unique<Pipe>(program_->filePath("skmodel.txt"));
+      QVERIFY(pipe->made());
+    }
+    Click(ui()->ButtonNext);
+    if (writing) QTRY_VERIFY_WITH_TIMEOUT(ReadFile(page).contains("process.cgi"), 5000);
+    QVERIFY(window_->Busy());
+    QWidget* const rule_controls[] = {
+        ui()->ComboBox1,    ui()->Button1,       ui()->Button2,        ui()->ListBox2,
+        ui()->RadioNonBlank, ui()->RadioEmail,   ui()->RadioNumberSeq, ui()->RadioNumber,
+        ui()->EditMin,      ui()->EditMax,       ui()->EditSeqMin,     ui()->EditSeqMax,
+        ui()->EditPunct,    ui()->EditNumMin,    ui()->EditNumMax,     ui()->CheckBoxBlankOK,
+        ui()->EditErrorMsg, ui()->Label11,       ui()->Label18,        ui()->Label19};
+    for (QWidget* control : rule_controls) {
+      QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+    }
+    Click(ui()->Button1);
+    QTest::keyClick(ui()->ComboBox1, Qt::Key_Return);
+    QTest::keyClick(ui()->ListBox2, Qt::Key_Delete);
+    QCOMPARE(window_->rules().rules(), before);
+    if (writing) {
+      ::close(std::exchange(lock.fd, -1));
+    } else {
+      pipe->Feed(script_template);
+    }
+    WaitIdle();
+    QVERIFY(!window_->isVisible());
+    QVERIFY(ReadFile(page).contains("//SKDATA:a^0^1^0^m1:;\r\n"));
+    QCOMPARE(window_->rules().rules(), before);
+  }
+
+  // After a write-back that failed, Continue tries again at once.
+  void FailedWriteBackLeavesContinueOn() {
+    const QByteArray html = "<html><head></head><body><form><input name=a></form></body></html>";
+    const QString page = Page("e.htm", html);
+    Start("tn-" + page);
+    // The build reads the page from a pipe; the write then finds no
+    // regular file to replace.
+    auto pipe = std::make_unique<Pipe>(page);
+    QVERIFY(pipe->made());
+    Click(ui()->ButtonNext);
+    pipe->Feed(html);
+    WaitIdle();
+    QVERIFY(window_->isVisible());
+    QCOMPARE(messages_.shown, QStringList({"Cannot create file " + page + "\n" + QString(kNotRegularFile)}));
+    QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet2);
+    QVERIFY(ui()->ButtonNext->isEnabled());
+    QVERIFY(ui()->ButtonBack->isEnabled());
+    pipe.reset();
+    QVERIFY(QFile::remove(page));
+    WriteFile(page, html);
+    Press(ui()->ButtonNext);
+    QVERIFY(!window_->isVisible());
+    QCOMPARE(messages_.shown.last(), QStringLiteral("Validation code has been added to your form."));
+    QVERIFY(ReadFile(page).contains("process.cgi"));
   }
 
  private:
