@@ -334,11 +334,13 @@ void TForm1::TabSheet2Show() {
 void TForm1::ShowWriteTarget() {
   if (!start_.embedded) return;
   const QString target = PathText(start_.embedded_path);
+  // As CompleteEmbedded does: only the editor's own page is written.
   ui_->LabelWriteTarget->setText(
       page_path_ == start_.embedded_path
           ? QStringLiteral("Continue adds the validation to %1.").arg(target)
-          : QStringLiteral("Continue adds the validation only to %1, the page your editor "
-                           "opened, and not to the page now selected.")
+          : QStringLiteral("The page now selected is not the page your editor opened (%1), so "
+                           "Continue writes nothing. Go back and select that page to add the "
+                           "validation to it.")
                 .arg(target));
 }
 

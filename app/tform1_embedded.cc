@@ -8,6 +8,16 @@
 namespace skelvane {
 
 void TForm1::CompleteEmbedded() {
+  // Another page's build would go over the editor's page; page 2 says so
+  // (ShowWriteTarget), and nothing is built.
+  if (page_path_ != start_.embedded_path) {
+    Message(QStringLiteral("The page now loaded is not the page your editor opened (%1), so "
+                           "nothing was written. Go back and select that page to add the "
+                           "validation to it.")
+                .arg(FromUtf8(start_.embedded_path)));
+    emit WorkFinished();
+    return;
+  }
   // The busy state turns Continue off while the build and the write run,
   // and back on after: wherever the window stays, Continue tries again.
   StartBuild(false, [this](PageBuild built) {
@@ -29,14 +39,6 @@ void TForm1::EmbeddedBuilt(BuildOutcome::Kind outcome) {
   }
   if (outcome != BuildOutcome::kBuilt) {
     close();
-    emit WorkFinished();
-    return;
-  }
-  if (page_path_ != start_.embedded_path) {
-    Message(QStringLiteral("The page now loaded is not the page your editor opened (%1), so "
-                           "nothing was written. Go back and select that page to add the "
-                           "validation to it.")
-                .arg(FromUtf8(start_.embedded_path)));
     emit WorkFinished();
     return;
   }

@@ -528,7 +528,7 @@ class ConventionsTest : public QObject, WizardFixture {
     Snap(window_.get(), "page1-embedded");
     PickPage(other);
     Press(ui()->ButtonNext);
-    QVERIFY(ui()->LabelWriteTarget->text().startsWith("Continue adds the validation only to " + named));
+    QVERIFY(ui()->LabelWriteTarget->text().contains("not the page your editor opened (" + named + ")"));
     window_->close();
     // Normal mode keeps the designed note and shows no target.
     Start();

@@ -666,6 +666,43 @@ class WizardTest : public QObject, WizardFixture {
     window_->close();
   }
 
+  // Page 2 once promised to add the validation to the editor's page while
+  // another page was selected; Continue then wrote nothing.
+  void Page2SaysWhatContinueDoes_data() {
+    QTest::addColumn<QStringList>("picks");  // pages selected after Back, in turn
+    QTest::addColumn<bool>("writes");
+    QTest::newRow("the editor's page") << QStringList{} << true;
+    QTest::newRow("another page") << QStringList{"other.htm"} << false;
+    QTest::newRow("another page, then the editor's again") << QStringList{"other.htm", "named.htm"} << true;
+  }
+  void Page2SaysWhatContinueDoes() {
+    QFETCH(QStringList, picks);
+    QFETCH(bool, writes);
+    const QString named = Page("named.htm", "<head></head><form><input name=a></form>");
+    Page("other.htm", "<head></head><form><input name=b></form>");
+    const QByteArray before = ReadFile(named);
+    Start("tn-" + named);
+    for (const QString& pick : picks) {
+      Click(ui()->ButtonBack);
+      PickPage(pages_->filePath(pick));
+      Press(ui()->ButtonNext);
+    }
+    QCOMPARE(ui()->LabelWriteTarget->text(),
+             writes ? "Continue adds the validation to " + named + "."
+                    : "The page now selected is not the page your editor opened (" + named +
+                          "), so Continue writes nothing. Go back and select that page to add "
+                          "the validation to it.");
+    Press(ui()->ButtonNext);
+    QCOMPARE(ReadFile(named) != before, writes);
+    QCOMPARE(!window_->isVisible(), writes);
+    QCOMPARE(messages_.shown.value(0),
+             writes ? QStringLiteral("Validation code has been added to your form.")
+                    : "The page now loaded is not the page your editor opened (" + named +
+                          "), so nothing was written. Go back and select that page to add the "
+                          "validation to it.");
+    window_->close();
+  }
+
   void EmbeddedPageThatCannotBeReadEndsTheProgram() {
     const QString missing = pages_->filePath("gone.htm");
     Start("tn-" + missing);
