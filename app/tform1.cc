@@ -397,9 +397,9 @@ TForm5* TForm1::Dialog() {
 }
 
 int TForm1::ChooseForm(const QStringList& tag_texts, int selected) {
-  busy_->PauseCursor();
+  busy_->Pause();
   const int chosen = Dialog()->Choose(tag_texts, selected);
-  busy_->ResumeCursor();
+  busy_->Resume();
   return chosen;
 }
 

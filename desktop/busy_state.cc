@@ -44,8 +44,16 @@ void BusyState::ShowProgress(qsizetype done, qsizetype total) {
   bar_->setValue(total == 0 ? 1000 : static_cast<int>(done * 1000 / total));
 }
 
-void BusyState::PauseCursor() { cursor_.reset(); }
+void BusyState::Pause() {
+  cursor_.reset();
+  notice_.stop();
+  label_->hide();
+  bar_->hide();
+}
 
-void BusyState::ResumeCursor() { cursor_.emplace(Qt::BusyCursor); }
+void BusyState::Resume() {
+  cursor_.emplace(Qt::BusyCursor);
+  notice_.start();
+}
 
 }  // namespace skelvane

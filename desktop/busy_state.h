@@ -45,10 +45,11 @@ class BusyState {
   // The bar shows `done` of `total` instead of moving; total 0 is full.
   void ShowProgress(qsizetype done, qsizetype total);
 
-  // While the user answers a question the step asks: the usual pointer,
-  // then the busy cursor again.
-  void PauseCursor();
-  void ResumeCursor();
+  // While the user answers a question the step asks, the window waits for
+  // the user, not for the step: the usual pointer and no notice. Then the
+  // busy cursor again, and the notice after `notice_ms` if the step goes on.
+  void Pause();
+  void Resume();
 
  private:
   std::vector<QWidget*> controls_;

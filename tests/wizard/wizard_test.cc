@@ -3,10 +3,12 @@
 // starts) replaced by recording fakes.
 #include <QClipboard>
 #include <QDir>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <fstream>
 
 #include "cli/cli.h"
+#include "desktop/busy_state.h"
 #include "desktop/help_window.h"
 #include "desktop/help_windows.h"
 #include "output/form_tag_rewrite.h"
@@ -286,6 +288,51 @@ class WizardTest : public QObject, WizardFixture {
     };
     PickPage(two);
     QCOMPARE(window_->selected_form(), 2);
+  }
+
+  // "Loading the page..." and its bar once moved on the whole time the
+  // dialog waited for the user.
+  void LoadingNoticeHidesWhileTheDialogWaits() {
+    Start();
+    bool looked = false;
+    modal_.act = [&](TForm5* d) {
+      // The user takes longer than the notice waits.
+      QTest::qWait(TForm1::kBusyNoticeMs + 200);
+      QVERIFY(!ui()->LabelBusy->isVisible());
+      QVERIFY(!ui()->ProgressBusy->isVisible());
+      QCOMPARE(QApplication::overrideCursor(), nullptr);
+      looked = true;
+      Click(d->ui()->Button1);
+    };
+    PickPage(Page("two.htm", "<form a=1><input name=x></form><form b=2><input name=y></form>"));
+    QVERIFY(looked);
+    QCOMPARE(Items(ui()->ComboBox1), QStringList({"x"}));
+    QVERIFY(!ui()->LabelBusy->isVisible());
+  }
+
+  void BusyNoticeComesBackWhenTheStepGoesOnAfterTheUser() {
+    QWidget panel;
+    auto* label = new QLabel(&panel);
+    auto* bar = new QProgressBar(&panel);
+    auto* button = new QPushButton(&panel);
+    label->hide();
+    bar->hide();
+    panel.show();
+    BusyState busy({button}, label, bar, 50);
+    busy.Begin(QStringLiteral("Loading the page..."));
+    QTRY_VERIFY(label->isVisible() && bar->isVisible());
+    busy.Pause();
+    QVERIFY(!label->isVisible() && !bar->isVisible());
+    QVERIFY(!button->isEnabled());
+    QTest::qWait(150);
+    QVERIFY(!label->isVisible());
+    busy.Resume();
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    QVERIFY(!label->isVisible());
+    QTRY_VERIFY(label->isVisible() && bar->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("Loading the page..."));
+    busy.End();
+    QVERIFY(!label->isVisible() && button->isEnabled());
   }
 
   void Page2Rules() {
