@@ -69,6 +69,21 @@ QString OpenFolder(const std::vector<std::string>& recent, const std::string& pr
   return PathText(program_folder);
 }
 
+SaveOffer SaveOfferFor(const std::string& page) {
+  const QFileInfo file(PathText(page));
+  const QString suffix = file.suffix();
+  return {file.absolutePath(), file.fileName(), suffix.isEmpty() ? QStringLiteral("htm") : suffix};
+}
+
+std::optional<QString> SaveTarget(const QString& chosen, const QString& suffix) {
+  const QString name = QFileInfo(chosen).fileName();
+  if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) return std::nullopt;
+  // As Qt's own dialog decides; a platform's dialog may leave it to us. A
+  // folder stays as chosen, for the write to refuse.
+  if (name.isEmpty() || name.contains(QLatin1Char('.')) || QFileInfo(chosen).isDir()) return chosen;
+  return chosen + QLatin1Char('.') + suffix;
+}
+
 std::optional<std::string> DroppedPage(const QMimeData& data) {
   const QList<QUrl> urls = data.urls();
   if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/desktop.h"
+
 class QMimeData;
 
 namespace skelvane {
@@ -35,5 +37,17 @@ void RememberPage(const std::string& path);
 
 // The page a drop brings: exactly one local file, else nothing.
 [[nodiscard]] std::optional<std::string> DroppedPage(const QMimeData& data);
+
+// What Save As offers for the page at `page`: its folder, its name and its
+// extension, so that keeping the name replaces the page.
+//   "/site/kontakt.php" -> {"/site", "kontakt.php", "php"}
+//   "/site/README"      -> {"/site", "README", "htm"}
+[[nodiscard]] SaveOffer SaveOfferFor(const std::string& page);
+
+// The file Save As writes for the path chosen in its dialog: a name without
+// an extension gets `suffix` ("/site/neu" -> "/site/neu.php"), unless it
+// names a folder. A name that holds "*" or "?" gets nothing: dialogs and
+// shells read these as patterns, and the name is a slip ("kontakt.htm*").
+[[nodiscard]] std::optional<QString> SaveTarget(const QString& chosen, const QString& suffix);
 
 }  // namespace skelvane

@@ -160,6 +160,8 @@ class TForm1 : public QWidget {
   QString ResultText() const;
   void ShowRules();
   std::string ResultBytes() const;  // what Save writes
+  // Where Save As writes, asked in the save dialog; nothing when cancelled.
+  std::optional<QString> ChooseSaveTarget();
 
   std::unique_ptr<Ui::TForm1> ui_;
   QSize designed_;

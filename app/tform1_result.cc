@@ -1,10 +1,12 @@
 // TForm1's page 3: the build shown, saved, copied and tested.
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QFontDatabase>
 
 #include "app/background.h"
 #include "app/change_view.h"
+#include "app/page_files.h"
 #include "app/tform1.h"
 #include "desktop/box_filler.h"
 #include "job/program_folder.h"
@@ -100,8 +102,24 @@ void TForm1::Button3Click() {
   Message(QStringLiteral("The entire HTML page has been copied to the Windows clipboard."));
 }
 
+std::optional<QString> TForm1::ChooseSaveTarget() {
+  SaveOffer offer = SaveOfferFor(page_path_);
+  for (;;) {
+    const std::optional<QString> chosen = desktop_.files->SavePage(this, offer);
+    if (!chosen) return std::nullopt;
+    if (std::optional<QString> target = SaveTarget(*chosen, offer.suffix)) return target;
+    const QFileInfo typed(*chosen);
+    Message(QStringLiteral("The name %1 holds \"*\" or \"?\", which stand for other names in "
+                           "file dialogs and shells. Please choose another name.")
+                .arg(typed.fileName()));
+    // Again, with the name as typed to put right.
+    offer.folder = typed.absolutePath();
+    offer.name = typed.fileName();
+  }
+}
+
 void TForm1::Button4Click() {
-  std::optional<QString> file = desktop_.files->SavePage(this, PathText(page_path_));
+  std::optional<QString> file = ChooseSaveTarget();
   if (!file) return;
   FileError error;
   if (!WriteFileAtomically(PathBytes(*file), ResultBytes(), &error)) {

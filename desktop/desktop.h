@@ -24,14 +24,20 @@ class MessageBoxes {
   virtual bool Ask(QWidget* owner, const QString& text, const QString& yes, const QString& no) = 0;
 };
 
+// What the save dialog opens with (see SaveOfferFor in app/page_files.h).
+struct SaveOffer {
+  QString folder;
+  QString name;    // filled in
+  QString suffix;  // what a name typed without an extension gets, "php"
+};
+
 class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
   // The page to open, or nothing when the user cancels.
   virtual std::optional<QString> OpenPage(QWidget* owner, const QString& start_folder) = 0;
-  // Where to save the updated page, or nothing when the user cancels. The
-  // dialog opens in the folder of `suggested` with its file name filled in.
-  virtual std::optional<QString> SavePage(QWidget* owner, const QString& suggested) = 0;
+  // Where to save the updated page, or nothing when the user cancels.
+  virtual std::optional<QString> SavePage(QWidget* owner, const SaveOffer& offer) = 0;
 };
 
 // Starts a program with an argument list and no shell; does not wait.

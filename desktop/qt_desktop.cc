@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -46,20 +45,13 @@ class QtFileDialogs : public FileDialogs {
     if (file.isEmpty()) return std::nullopt;
     return file;
   }
-  std::optional<QString> SavePage(QWidget* owner, const QString& suggested) override {
-    // QFileDialog takes the desktop's own dialog where the platform offers one.
-    QFileDialog dialog(owner);
-    const QFileInfo file(suggested);
-    dialog.setDirectory(file.absolutePath());
-    dialog.selectFile(file.fileName());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QString::fromUtf8(kPageFilter));
-    dialog.setDefaultSuffix(QStringLiteral("htm"));
+  std::optional<QString> SavePage(QWidget* owner, const SaveOffer& offer) override {
+    const std::unique_ptr<QFileDialog> dialog = MakeSaveDialog(owner, offer);
     // The name offered is the page's own, so replacing a file is confirmed.
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
       return std::nullopt;
     }
-    return dialog.selectedFiles().first();
+    return dialog->selectedFiles().first();
   }
 };
 
@@ -76,6 +68,20 @@ class QtModalRunner : public ModalRunner {
 };
 
 }  // namespace
+
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* owner, const SaveOffer& offer) {
+  // QFileDialog takes the desktop's own dialog where the platform offers one.
+  auto dialog = std::make_unique<QFileDialog>(owner);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  // The filter before the name: a filter set later makes Qt's own dialog
+  // swap the name's extension for the filter's first, and "kontakt.php"
+  // became "kontakt.htm*".
+  dialog->setNameFilter(QString::fromUtf8(kPageFilter));
+  dialog->setDefaultSuffix(offer.suffix);
+  dialog->setDirectory(offer.folder);
+  dialog->selectFile(offer.name);
+  return dialog;
+}
 
 struct QtDesktop::Parts {
   QtMessageBoxes messages;

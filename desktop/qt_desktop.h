@@ -6,7 +6,13 @@
 
 #include "desktop/desktop.h"
 
+class QFileDialog;
+
 namespace skelvane {
+
+// Save As's dialog as it opens, not yet shown; its tests check what the
+// real class makes of the offer.
+[[nodiscard]] std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* owner, const SaveOffer& offer);
 
 // Make it after the QApplication, so that its windows are gone before the
 // application object is.

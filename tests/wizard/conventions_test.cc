@@ -3,6 +3,8 @@
 // pages are, drops, keys, a question before rules are lost, names for
 // every control, and text that reads on a dark palette as on a light one.
 #include <QAccessible>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -244,6 +246,127 @@ class ConventionsTest : public QObject, WizardFixture {
     QVERIFY(QDir(pages_->filePath("site/more")).removeRecursively());
     Click(ui()->ButtonSelectForm);
     QCOMPARE(files_.start_folder, program_->path() + "/");
+  }
+
+  // Save As offered "kontakt.htm*" for kontakt.php: the filter's first
+  // pattern stood in for the page's extension.
+  void SaveAsOffersThePagesOwnName_data() {
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("htm") << QByteArray("/site/order.htm") << "/site" << "order.htm" << "htm";
+    QTest::newRow("php") << QByteArray("/site/kontakt.php") << "/site" << "kontakt.php" << "php";
+    QTest::newRow("html") << QByteArray("/site/seite.html") << "/site" << "seite.html" << "html";
+    QTest::newRow("the last extension") << QByteArray("/site/alt.tar.asp") << "/site" << "alt.tar.asp" << "asp";
+    QTest::newRow("none") << QByteArray("/site/README") << "/site" << "README" << "htm";
+    QTest::newRow("a dot in the folder only") << QByteArray("/v1.0/index") << "/v1.0" << "index" << "htm";
+  }
+  void SaveAsOffersThePagesOwnName() {
+    QFETCH(QByteArray, page);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, suffix);
+    const SaveOffer offer = SaveOfferFor(page.toStdString());
+    QCOMPARE(offer.folder, folder);
+    QCOMPARE(offer.name, name);
+    QCOMPARE(offer.suffix, suffix);
+  }
+
+  void SaveAsTargets_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("target");  // empty: refused
+    QTest::newRow("as offered") << "/s/kontakt.php" << "/s/kontakt.php";
+    QTest::newRow("another extension") << "/s/neu.htm" << "/s/neu.htm";
+    QTest::newRow("no extension") << "/s/neu" << "/s/neu.php";
+    QTest::newRow("a dot in the folder only") << "/s/v1.0/neu" << "/s/v1.0/neu.php";
+    QTest::newRow("a trailing dot") << "/s/neu." << "/s/neu.";
+    QTest::newRow("star") << "/s/kontakt.htm*" << "";
+    QTest::newRow("question mark") << "/s/k?ntakt.php" << "";
+    QTest::newRow("star, no extension") << "/s/*" << "";
+    QTest::newRow("a star in the folder only") << "/s*/neu.php" << "/s*/neu.php";
+    QTest::newRow("a folder, for the write to refuse") << "PAGES" << "PAGES";
+  }
+  void SaveAsTargets() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, target);
+    chosen.replace("PAGES", pages_->path());
+    target.replace("PAGES", pages_->path());
+    QCOMPARE(SaveTarget(chosen, "php").value_or(QString()), target);
+  }
+
+  // The real dialog, as Save As makes it, offers the page's name and gives
+  // a typed name without an extension the page's.
+  void SaveDialogOffersThePagesOwnName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");  // "" keeps the offered name
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("htm") << "order.htm" << "" << "order.htm";
+    QTest::newRow("php") << "kontakt.php" << "" << "kontakt.php";
+    QTest::newRow("html") << "seite.html" << "" << "seite.html";
+    QTest::newRow("php, typed without extension") << "kontakt.php" << "neu" << "neu.php";
+    QTest::newRow("html, typed with one") << "seite.html" << "neu.asp" << "neu.asp";
+  }
+  void SaveDialogOffersThePagesOwnName() {
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    const QString page = Page(name, "<form><input name=a></form>");
+    const std::unique_ptr<QFileDialog> dialog = MakeSaveDialog(nullptr, SaveOfferFor(PathBytes(page)));
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit != nullptr);
+    QCOMPARE(edit->text(), name);
+    QCOMPARE(dialog->nameFilters(), QStringList({QString::fromUtf8(kPageFilter)}));
+    if (!typed.isEmpty()) {
+      // Typed as a user types, into the focused name.
+      dialog->show();
+      dialog->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, typed);
+      QCOMPARE(edit->text(), typed);
+    }
+    QCOMPARE(dialog->selectedFiles(), QStringList({pages_->filePath(chosen)}));
+    dialog->hide();
+  }
+
+  void SaveAsNeverWritesAPatternName_data() {
+    QTest::addColumn<QStringList>("typed");  // in each save dialog, in turn
+    QTest::addColumn<QString>("written");    // "" for none
+    QTest::newRow("star, then a name without extension") << QStringList{"kontakt.htm*", "neu"} << "neu.php";
+    QTest::newRow("question mark, then cancelled") << QStringList{"k?ntakt.php"} << "";
+    QTest::newRow("the page's own name") << QStringList{"kontakt.php"} << "kontakt.php";
+  }
+  void SaveAsNeverWritesAPatternName() {
+    QFETCH(QStringList, typed);
+    QFETCH(QString, written);
+    const QString page = Page("kontakt.php", "<head></head><form><input name=a></form>");
+    Start();
+    PickPage(page);
+    Press(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
+    for (const QString& name : typed) files_.to_save << pages_->filePath(name);
+    Click(ui()->Button4);
+    WaitIdle();
+    const QStringList refused = typed.filter(QRegularExpression("[*?]"));
+    QCOMPARE(messages_.shown.size(), refused.size() + (written.isEmpty() ? 0 : 1));
+    for (int i = 0; i < refused.size(); ++i) {
+      QCOMPARE(messages_.shown[i], "The name " + refused[i] + " holds \"*\" or \"?\", which stand for other "
+                                   "names in file dialogs and shells. Please choose another name.");
+    }
+    // The first dialog offers the page; one after a refusal, the name to put right.
+    QStringList offers = {page + " .php"};
+    if (!refused.isEmpty()) offers << pages_->filePath(refused[0]) + " .php";
+    QCOMPARE(files_.offers, offers);
+    QStringList on_disk = QDir(pages_->path()).entryList(QDir::Files);
+    on_disk.removeOne("kontakt.php");
+    QCOMPARE(on_disk, written.isEmpty() || written == "kontakt.php" ? QStringList() : QStringList{written});
+    QCOMPARE(ReadFile(page).contains("process.cgi"), written == "kontakt.php");
+    if (!written.isEmpty()) {
+      QVERIFY(ReadFile(pages_->filePath(written)).contains("process.cgi"));
+      QCOMPARE(ui()->EditSave->text(), pages_->filePath(written));
+    }
   }
 
   void RecentPagesKeepTheLatestFive_data() {

@@ -37,14 +37,16 @@ struct FakeFiles : FileDialogs {
   QStringList to_open;
   QStringList to_save;
   QString start_folder;
-  QString suggested;
+  QString suggested;  // the offer's folder and name
+  QStringList offers;  // each save dialog's "folder/name .suffix"
   std::optional<QString> OpenPage(QWidget*, const QString& folder) override {
     start_folder = folder;
     if (to_open.isEmpty()) return std::nullopt;
     return to_open.takeFirst();
   }
-  std::optional<QString> SavePage(QWidget*, const QString& offered) override {
-    suggested = offered;
+  std::optional<QString> SavePage(QWidget*, const SaveOffer& offer) override {
+    suggested = offer.folder + "/" + offer.name;
+    offers << suggested + " ." + offer.suffix;
     if (to_save.isEmpty()) return std::nullopt;
     return to_save.takeFirst();
   }
