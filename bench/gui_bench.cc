@@ -1,8 +1,10 @@
 // The wizard's real window on a real display (run it under xvfb-run): a
 // generated page is picked with Select, the file dialog and the
-// multiple-forms dialog are answered as a user would, and Continue builds
-// the updated page. A 5 ms timer measures how long the event loop stood
-// still, that is how long the window could not repaint or take a click.
+// multiple-forms dialog are answered as a user would, Continue builds the
+// updated page, and page 3 saves it with Save As, copies it with Copy All
+// and saves it again after an edit. A 5 ms timer measures how long the
+// event loop stood still, that is how long the window could not repaint or
+// take a click.
 //
 //   skelvane_gui_bench [MEGABYTES]     (default 20)
 //
@@ -14,12 +16,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +104,7 @@ void Settle(int ms) {
 int main(int argc, char** argv) {
   const unsigned long megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20;
   QApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QTemporaryDir work;
   const QString program = work.filePath(QStringLiteral("program"));
   const QString profile = work.filePath(QStringLiteral("profile"));
@@ -116,17 +122,50 @@ int main(int argc, char** argv) {
 
   StallMeter meter;
   int forms_asked = 0;
-  // Answers the modal windows as the user would: the file dialog with the
-  // page, the multiple-forms dialog with Continue, a message with OK.
+  QString save_to;     // the name the save dialog is given
+  int messages = 0;    // message boxes answered
+  double message_ms = 0;  // when the last one showed, since the meter began
+  // Answers the modal windows as the user would: the open dialog with the
+  // page, the save dialog with save_to, the multiple-forms dialog with
+  // Continue, a message with OK.
   QTimer answer;
+  QPointer<QFileDialog> answered;
+  QPointer<QFileDialog> seen;
+  QElapsedTimer seen_for;
   QObject::connect(&answer, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-      files->selectFile(QString::fromStdString(page_path));
-      meter.Begin();
-      QMetaObject::invokeMethod(files, "accept");
+      if (files == answered) return;  // its OK is on the way
+      // The dialog lists its folder on a thread of its own and may set its
+      // name once the list is in; answer it when it has settled.
+      if (files != seen) {
+        seen = files;
+        seen_for.restart();
+        return;
+      }
+      if (seen_for.elapsed() < 300) return;
+      answered = files;
+      const bool save = files->acceptMode() == QFileDialog::AcceptSave;
+      // Outside this tick: a question the dialog asks in accept() is
+      // answered by a later tick, which this one would block.
+      QTimer::singleShot(0, files, [&, files, name = save ? save_to : QString::fromStdString(page_path)] {
+        // Typed, as a user does: selectFile leaves a focused name alone.
+        if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+          edit->setText(name);
+        } else {
+          files->selectFile(name);
+        }
+        meter.Begin();
+        QMetaObject::invokeMethod(files, "accept");
+      });
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal);
+               box != nullptr && qobject_cast<QFileDialog*>(box->parentWidget()) != nullptr) {
+      std::fprintf(stderr, "file dialog asks: %s\n", qPrintable(box->text()));
+      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      std::fprintf(stderr, "message: %s\n", qPrintable(box->text()));
+      message_ms = meter.Elapsed();
+      ++messages;
+      std::fprintf(stderr, "message: %s\n", qPrintable(box->text().left(160)));
       box->accept();
     } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
       if (auto* go = dialog->findChild<QPushButton*>(QStringLiteral("Button1"))) {
@@ -171,6 +210,28 @@ int main(int argc, char** argv) {
   Settle(1000);
   std::printf("build: %s in %.0f ms, longest event-loop stall %.0f ms\n",
               built ? "page shown" : "NOT BUILT", build_ms, meter.Longest());
+
+  // Page 3's buttons: from the save dialog's OK, or from the click on Copy
+  // All, to the message that says it is done.
+  auto page3 = [&](const char* what, QPushButton* button, const QString& file) {
+    save_to = file;
+    const int before = messages;
+    if (file.isEmpty()) meter.Begin();
+    QTimer::singleShot(0, button, &QPushButton::click);
+    const bool done = WaitFor([&] {
+      return messages > before && QApplication::activeModalWidget() == nullptr &&
+             button->isEnabled();
+    }, 120000);
+    const double done_ms = message_ms;
+    Settle(1000);
+    std::printf("%s %s in %.0f ms, longest event-loop stall %.0f ms\n", what,
+                done ? "done" : "NOT DONE", done_ms, meter.Longest());
+    return done;
+  };
+  const bool saved = page3("save as:       ", ui->Button4, work.filePath(QStringLiteral("saved.htm")));
+  const bool copied = page3("copy all:      ", ui->Button3, QString());
+  QTextCursor(ui->RichEdit1->document()).insertText(QStringLiteral("<!-- edited -->"));
+  const bool edited = page3("save as edited:", ui->Button4, work.filePath(QStringLiteral("edited.htm")));
   window.close();
-  return loaded && built ? 0 : 1;
+  return loaded && built && saved && copied && edited ? 0 : 1;
 }
