@@ -24,6 +24,7 @@
 #include "page/page_encoding.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/write_target.h"
 #include "rules/rule_reader.h"
 #include "rules/rule_type.h"
 #include "rules/stored_rules.h"
@@ -236,6 +237,33 @@ std::optional<Failure> FindTemplate(const Args& args, const CliContext& context,
                         "; name one with --template"};
 }
 
+// What the diff calls a page or OUT: the file at the end of its links,
+// the one read and replaced, since patch refuses to patch through a link.
+// That file is named from the working folder where it lies inside it, as
+// patch also refuses names with ".." and absolute names; other paths stand
+// as given.
+std::string DiffName(const std::string& path) {
+  WriteTarget target;
+  std::string reason;
+  if (path == kStandardStream || !ResolveWriteTarget(path, &target, &reason) ||
+      target.path == path) {
+    return path;
+  }
+  char* real_folder = ::realpath(target.folder.empty() ? "." : target.folder.c_str(), nullptr);
+  if (real_folder == nullptr) return target.path;
+  std::string name = real_folder;
+  std::free(real_folder);
+  if (!name.ends_with('/')) name += '/';
+  name += target.path.substr(target.folder.size());
+  if (path.starts_with('/')) return name;
+  char* here = ::realpath(".", nullptr);
+  if (here == nullptr) return name;
+  std::string prefix = here;
+  std::free(here);
+  if (!prefix.ends_with('/')) prefix += '/';
+  return name.starts_with(prefix) ? name.substr(prefix.size()) : name;
+}
+
 // Builds one page and puts it where the options say: OUT, the page itself,
 // or standard output; --diff prints the diff in the page's stead.
 std::optional<Failure> BuildPage(const Args& args, const std::string& page,
@@ -274,7 +302,8 @@ std::optional<Failure> BuildPage(const Args& args, const std::string& page,
     }
   }
   if (args.diff) {
-    output->out += UnifiedDiff(original, built.page, built.changes, page, target.value_or(page));
+    output->out += UnifiedDiff(original, built.page, built.changes, DiffName(page),
+                               DiffName(target.value_or(page)));
   } else if (!target) {
     output->out = std::move(built.page);
   }

@@ -1,5 +1,6 @@
 #include "output/page_diff.h"
 
+#include <algorithm>
 #include <span>
 
 namespace skelvane {
@@ -249,7 +250,49 @@ void AppendHunk(std::string* out, std::string_view original, std::string_view re
   AppendLines(out, ' ', original.substr(context, context_end - context));
 }
 
+// The letter of a byte's C escape; 1 for one written in octal, 0 for
+// none. Bytes from 0x80 up count as control bytes, as in diff.
+int EscapeLetter(unsigned char c) {
+  switch (c) {
+    case '\a': return 'a';
+    case '\b': return 'b';
+    case '\t': return 't';
+    case '\n': return 'n';
+    case '\v': return 'v';
+    case '\f': return 'f';
+    case '\r': return 'r';
+    case '"': return '"';
+    case '\\': return '\\';
+    default: return c < 0x20 || c >= 0x80 ? 1 : 0;
+  }
+}
+
 }  // namespace
+
+std::string DiffFileName(std::string_view name) {
+  const bool quote = std::any_of(name.begin(), name.end(), [](char c) {
+    return c == ' ' || EscapeLetter(static_cast<unsigned char>(c)) != 0;
+  });
+  if (!quote) return std::string(name);
+  std::string out = "\"";
+  for (char c : name) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    const int letter = EscapeLetter(byte);
+    if (letter == 0) {
+      out += c;
+    } else if (letter == 1) {
+      out += '\\';
+      out += static_cast<char>('0' + (byte >> 6));
+      out += static_cast<char>('0' + ((byte >> 3) & 7));
+      out += static_cast<char>('0' + (byte & 7));
+    } else {
+      out += '\\';
+      out += static_cast<char>(letter);
+    }
+  }
+  out += '"';
+  return out;
+}
 
 std::string UnifiedDiff(std::string_view original, std::string_view result,
                         const std::vector<PageChange>& changes, std::string_view old_name,
@@ -270,7 +313,7 @@ std::string UnifiedDiff(std::string_view original, std::string_view result,
   }
   if (moved.empty()) return "";
 
-  std::string out = "--- " + std::string(old_name) + "\n+++ " + std::string(new_name) + "\n";
+  std::string out = "--- " + DiffFileName(old_name) + "\n+++ " + DiffFileName(new_name) + "\n";
   size_t first = 0;
   for (size_t i = 1; i <= moved.size(); ++i) {
     const bool apart = i == moved.size() ||

@@ -276,5 +276,74 @@ TEST_F(CliBuildTest, DiffPatchesBackToTheUpdatedPage) {
   }
 }
 
+// Pages whose names patch reads only in quotes, and pages reached through
+// links: in the pages' folder "patch -R -p0" undoes an --in-place --diff
+// batch and "patch -p0" does it again, and the links stay links.
+TEST_F(CliBuildTest, PatchFindsEveryPageOfAnInPlaceDiff) {
+  struct Page {
+    std::string name;
+    std::string link_to;  // "": a regular file
+    std::string file;     // where the page's bytes are
+  } pages[] = {
+      {"with blank.htm", "", "with blank.htm"},
+      {"tab\there.htm", "", "tab\there.htm"},
+      {"say \"hi\".htm", "", "say \"hi\".htm"},
+      {"back\\slash.htm", "", "back\\slash.htm"},
+      {"line\nbreak.htm", "", "line\nbreak.htm"},
+      {"plain.htm", "", "plain.htm"},
+      {"linked.htm", "pages/real.htm", "pages/real.htm"},
+      {"site/up.htm", "../pages/other.htm", "pages/other.htm"},
+      {"link to a link.htm", "chain.htm", "pages/third.htm"},  // chain.htm links on
+  };
+  TempDir work;
+  std::filesystem::create_directories(work.Path("pages"));
+  std::filesystem::create_directories(work.Path("site"));
+  std::filesystem::create_symlink("pages/third.htm", work.Path("chain.htm"));
+  const std::string page =
+      "<html><head></head><body>\n<form name=a action=x.cgi>\n<input name=e>\n</form>\n"
+      "</body></html>\n";
+  std::string names;
+  for (const Page& p : pages) {
+    if (p.link_to.empty()) {
+      work.Write(p.name, page);
+    } else {
+      work.Write(p.file, page);
+      std::filesystem::create_symlink(p.link_to, work.Path(p.name));
+    }
+    names += " " + ShellQuoted(p.name);
+  }
+  const std::string built = Cli(BuildArgs(dir_.Write("alone.htm", page), {"--rule", "e^1^0^m"})).out;
+  ASSERT_NE(built.find("process.cgi"), std::string::npos);
+  const std::string in_work = "cd " + ShellQuoted(work.Path("")) + " && ";
+  const CliRun batch =
+      Shell(work, in_work + SKELVANE_CLI + " build --in-place --diff --account 12864 "
+                  "--form-number 3 --template " + ShellQuoted(template_) +
+                  " --rule 'e^1^0^m' --" + names + " >site.diff");
+  ASSERT_EQ(batch.code, 0) << batch.err;
+  struct Step {
+    const char* name;
+    const char* patch;
+    std::string bytes;
+  } steps[] = {
+      {"built", nullptr, built},
+      {"undone", "patch -R -p0", page},
+      {"done again", "patch -p0", built},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.patch) {
+      const CliRun patched = Shell(work, in_work + step.patch +
+                                             " --binary --batch --fuzz=0 --no-backup-if-mismatch"
+                                             " <site.diff");
+      EXPECT_EQ(patched.code, 0) << patched.out << patched.err;
+    }
+    for (const Page& p : pages) {
+      SCOPED_TRACE(p.name);
+      EXPECT_TRUE(TempDir::Read(work.Path(p.file)) == step.bytes);
+      EXPECT_EQ(std::filesystem::is_symlink(work.Path(p.name)), !p.link_to.empty());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace skelvane

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "change_check.h"
+#include "cli_run.h"
 #include "diff_tools.h"
 #include "output/page_builder.h"
 
@@ -103,6 +104,44 @@ TEST(UnifiedDiff, AgreesWithDiffAndPatch) {
     pages.push_back({c.name, c.original, std::move(e.result), std::move(e.changes)});
   }
   ExpectDiffsPatchBack(pages, true);
+}
+
+// Names as diff itself writes them in its header lines: the reference is
+// GNU diff run on a file of that name.
+TEST(DiffFileName, AsDiffWritesThem) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string written;
+  } cases[] = {
+      {"plain", "page.htm", "page.htm"},
+      {"in a folder", "site/page.htm", "site/page.htm"},
+      {"single quote and DEL stay", "it's\x7F.htm", "it's\x7F.htm"},
+      {"blank", "my page.htm", "\"my page.htm\""},
+      {"blank in the folder", "my site/page.htm", "\"my site/page.htm\""},
+      {"tab", "a\tb.htm", "\"a\\tb.htm\""},
+      {"line break", "a\nb.htm", "\"a\\nb.htm\""},
+      {"CR, BEL, BS, VT, FF", "\r\a\b\v\f.htm", "\"\\r\\a\\b\\v\\f.htm\""},
+      {"double quote", "say \"hi\".htm", "\"say \\\"hi\\\".htm\""},
+      {"backslash", "a\\b.htm", "\"a\\\\b.htm\""},
+      {"escape and SOH", "\x1B[2J\x01.htm", "\"\\033[2J\\001.htm\""},
+      {"Latin-1", "caf\xE9.htm", "\"caf\\351.htm\""},
+      {"UTF-8", "caf\xC3\xA9.htm", "\"caf\\303\\251.htm\""},
+  };
+  TempDir dir;
+  dir.Write("empty", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DiffFileName(c.file), c.written);
+    std::filesystem::create_directories(std::filesystem::path(dir.Path(c.file)).parent_path());
+    dir.Write(c.file, "x\n");
+    const std::string cmd = "cd " + dir.Path("") + " && diff -u empty " + ShellQuoted(c.file) +
+                            " >gnu.diff";
+    EXPECT_EQ(skelvane::Run(cmd), 1) << cmd;
+    const std::string gnu = TempDir::Read(dir.Path("gnu.diff"));
+    const size_t begin = gnu.find("\n+++ ") + 5;
+    EXPECT_EQ(gnu.substr(begin, gnu.find('\t', begin) - begin), c.written);
+  }
 }
 
 TEST(UnifiedDiff, NothingChanged) {
