@@ -68,6 +68,10 @@ TForm1::TForm1(const std::string& command_line, TForm5* dialog, Desktop desktop,
     list->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
   FitScreen();
+  // Centred as designed, and so where it stands is known before the window
+  // manager has placed it: a dialog or a message box of the embedded start
+  // centres on it.
+  CentreOn(this, nullptr);
   setAcceptDrops(true);
 }
 

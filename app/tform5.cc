@@ -1,9 +1,12 @@
 #include "app/tform5.h"
 
 #include <QEvent>
+#include <QLayout>
+#include <algorithm>
 #include <iterator>
 
 #include "desktop/text_fit.h"
+#include "desktop/window_placement.h"
 #include "job/page_loader.h"
 #include "ui_tform5.h"
 
@@ -30,7 +33,8 @@ int TForm5::Choose(const QStringList& tag_texts, int selected) {
   ui_->Opt3->setVisible(third);
   ui_->tag3->setVisible(third);
   if (!third && ui_->Opt3->isChecked()) ui_->Opt1->setChecked(true);
-  FitTags();
+  FitToWidth();
+  CentreOn(this, parentWidget());
 
   chosen_ = 0;
   modal_->Run(this);
@@ -49,6 +53,19 @@ bool TForm5::eventFilter(QObject* watched, QEvent* event) {
     }, Qt::QueuedConnection);
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void TForm5::FitToWidth() {
+  // Wrapped at the width of a dialog never laid out, the tags would take
+  // many lines and the dialog would open taller than it needs.
+  const int width = opened_ ? std::max(this->width(), minimumWidth()) : minimumWidth();
+  opened_ = true;
+  resize(width, minimumHeight());
+  layout()->activate();
+  FitTags();
+  layout()->activate();
+  const int needed = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+  resize(width, std::max(minimumHeight(), needed));
 }
 
 void TForm5::FitTags() {

@@ -41,11 +41,16 @@ class TForm5 : public QDialog {
  private:
   // Each tag box as high as its text at its present width.
   void FitTags();
+  // The tags fitted at the width the dialog opens with (the designed one,
+  // or the user's), and the dialog as high as they need, at least as
+  // designed.
+  void FitToWidth();
 
   std::unique_ptr<Ui::TForm5> ui_;
   ModalRunner* modal_;
   int chosen_ = 0;  // set by Continue, 0 while not pressed
   bool fit_pending_ = false;
+  bool opened_ = false;  // the user may have resized it since
 };
 
 }  // namespace skelvane

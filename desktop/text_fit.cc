@@ -28,7 +28,10 @@ int WrappedLines(const QString& text, const QFont& font, qreal width, QTextOptio
 
 int FittingHeight(const QPlainTextEdit* box, int max_lines) {
   const qreal margin = box->document()->documentMargin();
-  const qreal width = box->viewport()->width() - 2 * margin;
+  // A hidden box lays out its viewport only once it shows; its contents
+  // rectangle already has the width the viewport will take.
+  const int viewport = box->isVisible() ? box->viewport()->width() : box->contentsRect().width();
+  const qreal width = viewport - 2 * margin;
   const QTextOption::WrapMode wrap = box->lineWrapMode() == QPlainTextEdit::NoWrap
                                          ? QTextOption::NoWrap
                                          : box->wordWrapMode();

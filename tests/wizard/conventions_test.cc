@@ -631,6 +631,75 @@ class ConventionsTest : public QObject, WizardFixture {
     if (ask) QCOMPARE(yes, clicked == "Lose");
   }
 
+  // An embedded start showed the multiple-forms dialog and its message
+  // boxes in the screen's upper left, the dialog taller than designed:
+  // the window's place was not known yet, and the tags wrapped at the
+  // width of a dialog never laid out.
+  void EmbeddedStartCentresItsDialogAndBoxes_data() {
+    QTest::addColumn<QByteArray>("html");  // empty: no page at all
+    QTest::addColumn<bool>("dialog");
+    const QByteArray form = "<form action=\"order.php\" method=\"post\" name=\"order\" class=\"wide\">";
+    QTest::newRow("three forms") << form + form + form << true;
+    QTest::newRow("no form") << QByteArray("<p>no form</p>") << false;
+    QTest::newRow("no page") << QByteArray() << false;
+  }
+  void EmbeddedStartCentresItsDialogAndBoxes() {
+    QFETCH(QByteArray, html);
+    QFETCH(bool, dialog);
+    QtDesktop real;
+    Desktop desktop = this->desktop();
+    desktop.messages = real.desktop().messages;
+    const QString path = html.isEmpty() ? pages_->filePath("gone.htm") : Page("p.htm", html);
+    QRect shown, over;  // the frames of the dialog or box and of the window
+    QSize size;
+    bool window_shown = false;
+    auto look = [&](QWidget* top) {
+      QApplication::processEvents();
+      shown = top->frameGeometry();
+      size = top->size();
+      window_shown = window_->isVisible();
+      over = window_->frameGeometry();
+      Snap(top, QStringLiteral("embedded-start-") + QTest::currentDataTag());
+    };
+    modal_.act = [&](TForm5* d) {
+      look(d);
+      Click(d->ui()->Button1);
+    };
+    QTimer boxes;
+    connect(&boxes, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible() || !box->windowHandle()->isExposed()) return;
+      boxes.stop();
+      look(box);
+      box->buttons().front()->click();
+    });
+    if (!dialog) boxes.start(10);
+    window_ = std::make_unique<TForm1>(("tn-" + path).toStdString(), nullptr, desktop);
+    window_->show();
+    WaitIdle();
+    QVERIFY(!shown.isNull());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // The window stands centred on its screen, so its place is known
+    // before the window manager has placed it.
+    QVERIFY(window_shown);
+    const QPoint window_off = over.center() - screen.center();
+    QVERIFY2(std::abs(window_off.x()) <= 2 && std::abs(window_off.y()) <= 2,
+             qPrintable(QString("window at %1,%2").arg(over.x()).arg(over.y())));
+    const QPoint off = shown.center() - over.center();
+    if (dialog) {
+      // Exactly centred, at the designed size: the tags fit on it.
+      QCOMPARE(size, window_->findChild<TForm5*>()->minimumSize());
+      QVERIFY2(std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2,
+               qPrintable(QString("dialog at %1,%2").arg(shown.x()).arg(shown.y())));
+    } else {
+      // Qt reckons with a title bar of 40 px that it cannot see.
+      QVERIFY2(std::abs(off.x()) < 20 && std::abs(off.y()) < 50,
+               qPrintable(QString("box at %1,%2").arg(shown.x()).arg(shown.y())));
+    }
+    QVERIFY(screen.contains(shown));
+    window_->close();
+  }
+
   void CompanionThatCannotStartIsTold() {
     Start();
     programs_.starts = false;
