@@ -87,9 +87,9 @@ std::optional<QString> SaveTarget(const QString& chosen, const QString& suffix) 
 std::optional<std::string> DroppedPage(const QMimeData& data) {
   const QList<QUrl> urls = data.urls();
   if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
-  const QString path = urls.front().toLocalFile();
-  if (path.isEmpty()) return std::nullopt;
-  return PathBytes(path);
+  std::string path = UrlPathBytes(urls.front());
+  if (path.empty()) return std::nullopt;
+  return path;
 }
 
 }  // namespace skelvane

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QStringList>
+#include <filesystem>
 
 namespace skelvane {
 
@@ -82,6 +84,44 @@ QString PathText(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+namespace {
+
+// The one entry of `folder` whose name decodes to `name`, if exactly one does.
+std::optional<std::string> EntryDecodingTo(const std::string& folder, const QString& name) {
+  std::optional<std::string> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().native();
+    if (PathText(entry) != name) continue;
+    if (found) return std::nullopt;
+    found = entry;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string PathBytes(const QString& path) {
+  if (!path.contains(QChar::ReplacementCharacter)) return QFile::encodeName(path).toStdString();
+  std::string bytes;
+  const QStringList parts = path.split(QLatin1Char('/'));
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const std::string folder = i == 0 ? "." : bytes.empty() ? "/" : bytes;
+    if (i > 0) bytes += '/';
+    std::optional<std::string> entry;
+    if (parts[i].contains(QChar::ReplacementCharacter)) entry = EntryDecodingTo(folder, parts[i]);
+    bytes += entry ? *entry : QFile::encodeName(parts[i]).toStdString();
+  }
+  return bytes;
+}
+
+std::string UrlPathBytes(const QUrl& url) {
+  std::string bytes =
+      QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+  const QString host = url.host();
+  if (host.isEmpty()) return bytes;
+  if (!bytes.empty() && bytes.front() != '/') bytes.insert(0, "/");
+  return "//" + PathBytes(host) + bytes;
+}
 
 }  // namespace skelvane

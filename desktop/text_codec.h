@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,7 +39,16 @@ enum class TextCodec { kUtf8, kLatin1 };
 // "/p/caf\xc3\xa9.htm", and PathText gives the text back. Not ToUtf8:
 // an unpaired surrogate becomes U+FFFD here, "?" there, and on macOS the
 // file system wants decomposed characters.
+// Qt's dialogs decode a name that is not UTF-8 with U+FFFD for its bad
+// bytes, which no longer names the file. So a part of the path that holds
+// U+FFFD is looked up in its folder and becomes the entry that decodes to
+// it, where exactly one does: "/p/caf\ufffd.htm" -> "/p/caf\xe9.htm".
 [[nodiscard]] std::string PathBytes(const QString& path);
+// The path of a local file's URL with its bytes as they are
+// percent-encoded: "file:///p/caf%E9.htm" -> "/p/caf\xe9.htm", where
+// QUrl::toLocalFile would give U+FFFD for the byte. A host is kept as
+// toLocalFile keeps it, "file://srv/x" -> "//srv/x".
+[[nodiscard]] std::string UrlPathBytes(const QUrl& url);
 
 // A plain-text box (QPlainTextEdit) given Decode(bytes, codec) holds one
 // character per UTF-16 unit, except that it keeps "\r\n" as one line end.

@@ -16,6 +16,8 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
+#include <filesystem>
+#include <fstream>
 
 #include "app/page_files.h"
 #include "desktop/help_window.h"
@@ -57,6 +59,25 @@ bool IsControl(const QWidget* w) {
          QString(w->metaObject()->className()) != QLatin1String("QWidget");
 }
 
+// Names as the file system spells them, in a folder: made and removed
+// by bytes, since QTemporaryDir cannot remove a name that is not UTF-8.
+struct ByteNames {
+  std::string folder;
+  explicit ByteNames(const QString& dir) : folder(QFile::encodeName(dir).toStdString()) {}
+  ~ByteNames() {
+    std::error_code ec;
+    std::vector<std::filesystem::path> made;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) made.push_back(e.path());
+    for (const auto& path : made) std::filesystem::remove_all(path, ec);
+  }
+  std::string Make(const std::string& name, const std::string& bytes = "x") const {
+    const std::filesystem::path path(folder + "/" + name);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.native();
+  }
+};
+
 }  // namespace
 
 class ConventionsTest : public QObject, WizardFixture {
@@ -66,6 +87,9 @@ class ConventionsTest : public QObject, WizardFixture {
   bool Drop(const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
+    return Drop(data);
+  }
+  bool Drop(const QMimeData& data) {
     const QPoint at = window_->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(window_.get(), &enter);
@@ -415,6 +439,105 @@ class ConventionsTest : public QObject, WizardFixture {
     const std::string got = PathBytes(path);
     QCOMPARE(QByteArray::fromStdString(got), bytes);
     if (back) QCOMPARE(PathText(got), path);
+  }
+
+  // Qt's dialogs give "caf\ufffd.htm" for the file "caf\xe9.htm".
+  void PathBytesFindNamesThatAreNotUtf8_data() {
+    QTest::addColumn<QByteArray>("chosen");  // UTF-8 of the path Qt gives, under the folder
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray fffd = "\xef\xbf\xbd";
+    QTest::newRow("the one entry") << "caf" + fffd + ".htm" << QByteArray("caf\xe9.htm");
+    QTest::newRow("in a folder that is not utf-8 either") << "d" + fffd + "/in" + fffd + ".htm"
+                                                         << QByteArray("d\xe9/in\xe8.htm");
+    QTest::newRow("a new file in such a folder") << "d" + fffd + "/new.htm" << QByteArray("d\xe9/new.htm");
+    QTest::newRow("two entries decode so") << "two" + fffd + ".htm" << "two" + fffd + ".htm";
+    QTest::newRow("no entry decodes so") << "new" + fffd + ".htm" << "new" + fffd + ".htm";
+    QTest::newRow("a name that holds U+FFFD itself") << "real" + fffd + ".htm" << "real" + fffd + ".htm";
+  }
+  void PathBytesFindNamesThatAreNotUtf8() {
+    QFETCH(QByteArray, chosen);
+    QFETCH(QByteArray, bytes);
+    const ByteNames names(pages_->path());
+    for (const char* name : {"caf\xe9.htm", "d\xe9/in\xe8.htm", "two\xe8.htm", "two\xe9.htm",
+                             "real\xef\xbf\xbd.htm"}) {
+      names.Make(name);
+    }
+    const std::string folder = names.folder + "/";
+    QCOMPARE(QByteArray::fromStdString(PathBytes(QString::fromUtf8(folder + chosen.toStdString()))),
+             QByteArray::fromStdString(folder) + bytes);
+    // Relative to the current folder too.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(pages_->path()));
+    const std::string relative = PathBytes(QString::fromUtf8(chosen));
+    QDir::setCurrent(before);
+    QCOMPARE(QByteArray::fromStdString(relative), bytes);
+  }
+
+  void UrlPathBytesKeepPercentEncodedBytes_data() {
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("latin-1 byte") << QByteArray("file:///p/caf%E9.htm") << QByteArray("/p/caf\xe9.htm");
+    QTest::newRow("utf-8") << QByteArray("file:///p/caf%C3%A9.htm") << QByteArray("/p/caf\xc3\xa9.htm");
+    QTest::newRow("utf-8 not encoded") << QByteArray("file:///p/caf\xc3\xa9.htm") << QByteArray("/p/caf\xc3\xa9.htm");
+    QTest::newRow("blank") << QByteArray("file:///p/order%20form.htm") << QByteArray("/p/order form.htm");
+    QTest::newRow("percent sign") << QByteArray("file:///p/100%25.htm") << QByteArray("/p/100%.htm");
+    QTest::newRow("a host") << QByteArray("file://srv/share/x.htm") << QByteArray("//srv/share/x.htm");
+    QTest::newRow("localhost") << QByteArray("file://localhost/p/x.htm") << QByteArray("//localhost/p/x.htm");
+  }
+  void UrlPathBytesKeepPercentEncodedBytes() {
+    QFETCH(QByteArray, url);
+    QFETCH(QByteArray, bytes);
+    const QUrl parsed = QUrl::fromEncoded(url);
+    QCOMPARE(QByteArray::fromStdString(UrlPathBytes(parsed)), bytes);
+    // Where the bytes are UTF-8, as QUrl::toLocalFile has them.
+    if (!QString::fromUtf8(bytes).contains(QChar::ReplacementCharacter)) {
+      QCOMPARE(QByteArray::fromStdString(UrlPathBytes(parsed)),
+               QFile::encodeName(parsed.toLocalFile()));
+    }
+  }
+
+  // Picked or dropped, "caf\xe9.htm" failed with "Cannot open file
+  // .../caf\ufffd.htm"; Save As over it wrote "caf\xef\xbf\xbd.htm".
+  void APageWhoseNameIsNotUtf8OpensAndSaves_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("picked") << QByteArray("caf\xe9.htm") << false;
+    QTest::newRow("picked, its folder not utf-8 either") << QByteArray("d\xe9/caf\xe9.htm") << false;
+    QTest::newRow("dropped") << QByteArray("caf\xe9.htm") << true;
+    QTest::newRow("dropped, its folder not utf-8 either") << QByteArray("d\xe9/caf\xe9.htm") << true;
+  }
+  void APageWhoseNameIsNotUtf8OpensAndSaves() {
+    QFETCH(QByteArray, name);
+    QFETCH(bool, drop);
+    const ByteNames names(pages_->path());
+    const std::string page = names.Make(name.toStdString(), "<head></head><form><input name=a></form>");
+    // What Qt's dialogs make of it.
+    const QString shown = QFile::decodeName(QByteArray::fromStdString(page));
+    Start();
+    if (drop) {
+      QMimeData data;
+      data.setData("text/uri-list", "file://" + QByteArray::fromStdString(page).toPercentEncoding("/") + "\r\n");
+      QVERIFY(Drop(data));
+    } else {
+      PickPage(shown);
+    }
+    QCOMPARE(messages_.shown, QStringList());
+    QCOMPARE(Items(ui()->ComboBox1), QStringList({"a"}));
+    QCOMPARE(ui()->FormEdit->text(), shown);
+    QCOMPARE(ReadProfileString((profile_->path() + "/skelvane.ini").toStdString(), "Recent", "page1", ""),
+             page);
+    // Save As over the page, under the name as Qt's dialog gives it back.
+    Press(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
+    files_.to_save << shown;
+    Click(ui()->Button4);
+    WaitIdle();
+    QCOMPARE(files_.suggested, shown);
+    QCOMPARE(messages_.shown.size(), 1);
+    std::ifstream in(page, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    QVERIFY(written.find("process.cgi") != std::string::npos);
+    QVERIFY(!std::filesystem::exists(QFile::encodeName(shown).toStdString()));
   }
 
   void DroppedPageLoadsAsIfSelected_data() {
