@@ -12,6 +12,7 @@
 
 #include "cli/args.h"
 #include "cli/json_text.h"
+#include "cli/message_text.h"
 #include "job/build_job.h"
 #include "job/page_loader.h"
 #include "job/program_folder.h"
@@ -65,9 +66,9 @@ std::optional<Failure> ReadPage(const std::string& page, const CliContext& conte
   return Failure{1, CommandLineText(error)};
 }
 
-// A message about the page, after its name.
+// A message about the page, after its name; page text in it is escaped.
 Failure PageFailure(int code, const std::string& page, std::string_view message) {
-  return Failure{code, PageName(page) + ": " + std::string(message)};
+  return Failure{code, PageName(page) + ": " + MessageText(message)};
 }
 
 // Loads the page as the wizard does, with the dialog answered by --select.
@@ -322,7 +323,7 @@ void Build(const Args& args, const CliContext& context, CliOutput* output,
   }
   for (const std::string& rule : args.rules) {
     if (auto why = WhyRuleCannotBeStored(rule)) {
-      failures->push_back({2, *why});
+      failures->push_back({2, MessageText(*why)});
       return;
     }
   }

@@ -180,6 +180,44 @@ TEST_F(CliProgramTest, MessagesNameTheFileAndTheReason) {
   EXPECT_EQ(in.err, "skelvane-cli: standard input: " + std::string(kNoFormMessage) + "\n");
 }
 
+// A rule stored in the page cannot move the terminal's cursor or retitle
+// its window through a message: page text in messages has its control
+// bytes, C1 controls, bytes that are not UTF-8 and backslashes escaped,
+// while the listing on standard output keeps every byte.
+TEST_F(CliProgramTest, PageTextInMessagesIsEscaped) {
+  struct Case {
+    std::string name;
+    std::string field;  // as stored in the page
+    std::string shown;  // as the message shows it
+  } cases[] = {
+      {"window title", "\x1B]0;owned\x07", "\\033]0;owned\\007"},
+      {"cursor moves", "a\x1B[2J\x1B[H\bb", "a\\033[2J\\033[H\\010b"},
+      {"tab, DEL", "a\tb\x7F", "a\\011b\\177"},
+      {"C1 control sequence", "a\xC2\x9B" "2J", "a\\302\\2332J"},
+      {"Latin-1", "caf\xE9", "caf\\351"},
+      {"UTF-8 stays", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"backslash", "a\\033", "a\\\\033"},
+      {"plain", "email", "email"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string rule = c.field + "^1^0^a</b";
+    const std::string page = dir_.Write(
+        "stored.htm", "<html><head><script>/*\r\n//SKDATA:" + rule +
+                          ":;\r\n*/</script></head><form><input name=a></form></html>");
+    const CliRun stored = Cli(BuildArgs(page));
+    EXPECT_EQ(stored.code, 1);
+    EXPECT_EQ(stored.err,
+              "skelvane-cli: " + page + ": " + *WhyRuleCannotBeStored(c.shown + "^1^0^a</b") + "\n");
+    const CliRun given = Cli(BuildArgs(page_, {"--rule", rule}));
+    EXPECT_EQ(given.code, 2);
+    EXPECT_EQ(given.err, "skelvane-cli: " + *WhyRuleCannotBeStored(c.shown + "^1^0^a</b") + "\n");
+    const CliRun listed = Cli({"rules", page});
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_EQ(listed.out, rule + "\n");
+  }
+}
+
 TEST(CliProgram, StreamsAndExitCodes) {
   TempDir dir;
   std::string page = dir.Write("p.htm", "<form><input name=x></form>");
