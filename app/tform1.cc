@@ -170,7 +170,7 @@ void TForm1::Wire() {
     recent->clear();
     for (const std::string& page : ReadRecentPages()) {
       connect(recent->addAction(PathText(page)), &QAction::triggered, this, [this, page] {
-        if (!Busy()) LoadPageFile(page);
+        if (!Busy() && MayLoseRulesToLoad()) LoadPageFile(page);
       });
     }
   });
@@ -260,16 +260,21 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (RulesUnsaved() &&
-      !desktop_.messages->Ask(this,
-                              QStringLiteral("You have added or changed validation rules and not "
-                                             "saved an updated page with them. Close Skelvane "
-                                             "and lose these rules?"),
-                              QStringLiteral("Close without Saving"), QStringLiteral("Cancel"))) {
+  if (!MayLoseRules(QStringLiteral("Close Skelvane and lose these rules?"),
+                    QStringLiteral("Close without Saving"))) {
     event->ignore();
     return;
   }
   QWidget::closeEvent(event);
+}
+
+bool TForm1::MayLoseRules(const QString& question, const QString& yes) {
+  return !RulesUnsaved() ||
+         desktop_.messages->Ask(this,
+                                QStringLiteral("You have added or changed validation rules and not "
+                                               "saved an updated page with them. ") +
+                                    question,
+                                yes, QStringLiteral("Cancel"));
 }
 
 bool TForm1::AcceptsDrop() const {
@@ -282,7 +287,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
 
 void TForm1::dropEvent(QDropEvent* event) {
   const std::optional<std::string> page = DroppedPage(*event->mimeData());
-  if (!AcceptsDrop() || !page) return;
+  if (!AcceptsDrop() || !page || !MayLoseRulesToLoad()) return;
   event->acceptProposedAction();
   LoadPageFile(*page);
 }
@@ -365,8 +370,13 @@ void TForm1::ButtonSelectFormClick() {
   if (Busy()) return;
   std::optional<QString> file =
       desktop_.files->OpenPage(this, OpenFolder(ReadRecentPages(), start_.program_folder));
-  if (!file) return;
+  if (!file || !MayLoseRulesToLoad()) return;
   LoadPageFile(PathBytes(*file));
+}
+
+bool TForm1::MayLoseRulesToLoad() {
+  return MayLoseRules(QStringLiteral("Open another page and lose these rules?"),
+                      QStringLiteral("Open without Saving"));
 }
 
 void TForm1::LoadPageFile(const std::string& path) {

@@ -145,7 +145,8 @@ constexpr Option kOptions[] = {
      .value_name = "FILE",
      .target = &Args::template_path,
      .commands = {Command::kBuild},
-     .help = {.build = "the script template (default: see below)"},
+     .help = {.build = "the script template (default: see below); - is\n"
+                       "standard input"},
      .refusal_rank = 9},
     {.name = "--output",
      .short_name = "-o",
@@ -450,6 +451,9 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& argv, Args*
     if (args->in_place &&
         std::find(args->pages.begin(), args->pages.end(), kStandardStream) != args->pages.end()) {
       return "--in-place cannot replace standard input";
+    }
+    if (args->template_path == kStandardStream && args->pages[0] == kStandardStream) {
+      return "--template - and PAGE - both read standard input";
     }
     if (args->diff && args->out_path == kStandardStream) {
       return "--diff and -o - both write to standard output";

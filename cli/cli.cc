@@ -265,10 +265,17 @@ std::string DiffName(const std::string& path) {
   return name.starts_with(prefix) ? name.substr(prefix.size()) : name;
 }
 
+// The template a build uses: a file read afresh for each page, or the text
+// of standard input, which can be read only once.
+struct ScriptTemplate {
+  std::string path;
+  std::optional<std::string> text;
+};
+
 // Builds one page and puts it where the options say: OUT, the page itself,
 // or standard output; --diff prints the diff in the page's stead.
 std::optional<Failure> BuildPage(const Args& args, const std::string& page,
-                                 const std::string& template_path, const CliContext& context,
+                                 const ScriptTemplate& script_template, const CliContext& context,
                                  CliOutput* output) {
   std::string bytes;
   LoadedPage loaded;
@@ -287,7 +294,11 @@ std::optional<Failure> BuildPage(const Args& args, const std::string& page,
   std::string original;
   if (args.diff) original = bytes;
   BuildOutcome built =
-      BuildFromPage(template_path, std::move(bytes), &loaded.forms, std::move(choices));
+      script_template.text
+          ? BuildWithTemplate(*script_template.text, std::move(bytes), &loaded.forms,
+                              std::move(choices))
+          : BuildFromPage(script_template.path, std::move(bytes), &loaded.forms,
+                          std::move(choices));
   if (built.kind == BuildOutcome::kFileError) {
     return Failure{1, CommandLineText({built.message, built.reason})};
   }
@@ -327,13 +338,20 @@ void Build(const Args& args, const CliContext& context, CliOutput* output,
       return;
     }
   }
-  std::string template_path;
-  if (auto failure = FindTemplate(args, context, &template_path)) {
+  ScriptTemplate script_template;
+  if (auto failure = FindTemplate(args, context, &script_template.path)) {
     failures->push_back(*failure);
     return;
   }
+  if (script_template.path == kStandardStream) {
+    script_template.text.emplace();
+    if (auto failure = ReadPage(std::string(kStandardStream), context, &*script_template.text)) {
+      failures->push_back(*failure);
+      return;
+    }
+  }
   for (const std::string& page : args.pages) {
-    if (auto failure = BuildPage(args, page, template_path, context, output)) {
+    if (auto failure = BuildPage(args, page, script_template, context, output)) {
       if (args.in_place) failure->code = 1;
       failures->push_back(*failure);
     }

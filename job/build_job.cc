@@ -50,4 +50,9 @@ BuildOutcome BuildFromPage(const std::string& template_path, std::string page,
   return Build(script_template, std::move(page), forms, std::move(choices));
 }
 
+BuildOutcome BuildWithTemplate(const std::string& script_template, std::string page,
+                               const std::vector<FormTag>* forms, BuildChoices choices) {
+  return Build(script_template, std::move(page), forms, std::move(choices));
+}
+
 }  // namespace skelvane

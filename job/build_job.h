@@ -37,4 +37,10 @@ struct BuildOutcome {
                                          const std::vector<FormTag>* forms,
                                          BuildChoices choices);
 
+// The same with the template's text already read (skelvane-cli's
+// --template -, read once for all pages); never kFileError.
+[[nodiscard]] BuildOutcome BuildWithTemplate(const std::string& script_template, std::string page,
+                                             const std::vector<FormTag>* forms,
+                                             BuildChoices choices);
+
 }  // namespace skelvane

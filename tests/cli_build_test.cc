@@ -3,6 +3,7 @@
 // template.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -78,6 +79,36 @@ TEST_F(CliBuildTest, TemplateFromTheProgramFolder) {
   CliRun r = Cli({"build", page_, "--account", "12864", "--form-number", "1"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("FROM-PROGRAM-FOLDER"), std::string::npos);
+}
+
+// "--template -" reads the template from standard input, once for all
+// the pages of a batch.
+TEST_F(CliBuildTest, TemplateFromStandardInput) {
+  const std::string tmpl = "<!-- SKELVANE-BEGIN -->FROM-STANDARD-INPUT\r\n";
+  const std::string from_file = Cli(BuildArgs(page_, {"--template", dir_.Write("t.txt", tmpl)})).out;
+  ASSERT_NE(from_file.find("FROM-STANDARD-INPUT"), std::string::npos);
+  const CliRun in = Cli(BuildArgs(page_, {"--template", "-"}), ContextWith(tmpl));
+  ASSERT_EQ(in.code, 0) << in.err;
+  EXPECT_EQ(in.out, from_file);
+
+  TempDir batch;
+  const std::vector<std::string> pages = {batch.Write("a.htm", kTwoForms),
+                                          batch.Write("b.htm", kTwoForms)};
+  const CliRun r = Shell(batch, "printf '%s' " + ShellQuoted(tmpl) + " | " + SKELVANE_CLI +
+                                    " build --in-place --account 12864 --form-number 3"
+                                    " --template - " + ShellQuoted(pages[0]) + " " +
+                                    ShellQuoted(pages[1]));
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const std::string& page : pages) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(TempDir::Read(page), from_file);
+  }
+
+  CliContext broken;
+  broken.read_input = [](std::string*) { return EIO; };
+  const CliRun failed = Cli(BuildArgs(page_, {"--template", "-"}), broken);
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_EQ(failed.err, "skelvane-cli: Cannot read standard input: Input/output error\n");
 }
 
 // The profile's program folder first, then the folder of the program

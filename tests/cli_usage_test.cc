@@ -85,6 +85,8 @@ TEST_F(CliUsageTest, UsageErrors) {
       {{"build", "--in-place", page_, "-", "--account", "12864", "--form-number", "1"},
        "--in-place cannot replace standard input"},
       {with({"--diff", "-o", "-"}), "--diff and -o - both write to standard output"},
+      {{"build", "-", "--account", "12864", "--form-number", "1", "--template", "-"},
+       "--template - and PAGE - both read standard input"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
