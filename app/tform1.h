@@ -144,6 +144,11 @@ class TForm1 : public QWidget {
   bool AcceptsDrop() const;
   void ShowRecentPages();
   bool RulesUnsaved() const;
+  // True when no rules are unsaved or the user lets them go: the question
+  // ends in `question`, and `yes` lets them go.
+  bool MayLoseRules(const QString& question, const QString& yes);
+  // Before a page is loaded in place of the one with the rules.
+  bool MayLoseRulesToLoad();
 
   void ShowWriteTarget();
 
@@ -175,8 +180,8 @@ class TForm1 : public QWidget {
   int selected_form_ = 1;
   TextCodec page_codec_ = TextCodec::kUtf8;
   RuleList rules_;
-  // The rules as loaded or as last saved in an updated page: closing with
-  // others asks first.
+  // The rules as loaded or as last saved or copied in an updated page:
+  // closing or loading another page with others asks first.
   std::vector<std::string> rules_at_rest_;
   std::vector<std::string> built_rules_;  // the rules of the result shown
   std::string page_path_;  // the page's path as the file system spells it

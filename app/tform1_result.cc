@@ -99,6 +99,8 @@ std::string TForm1::ResultBytes() const {
 void TForm1::Button3Click() {
   ui_->RichEdit1->selectAll();
   QApplication::clipboard()->setText(ResultText());
+  // The result is kept, in the clipboard, as a save keeps it.
+  rules_at_rest_ = built_rules_;
   Message(QStringLiteral("The entire HTML page has been copied to the Windows clipboard."));
 }
 

@@ -619,6 +619,76 @@ class ConventionsTest : public QObject, WizardFixture {
     QVERIFY(!owners.isEmpty());
   }
 
+  // Select, a recent page or a drop once threw unsaved rules away without
+  // a word, while closing asked.
+  void LoadingAnotherPageAsksBeforeRulesAreLost_data() {
+    QTest::addColumn<QString>("how");    // select, recent or drop
+    QTest::addColumn<QString>("steps");  // on page 2 first
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("select, nothing changed") << "select" << "" << false << false << true;
+    QTest::newRow("select, added, kept") << "select" << "add" << false << true << false;
+    QTest::newRow("select, added, let go") << "select" << "add" << true << true << true;
+    QTest::newRow("recent, added, kept") << "recent" << "add" << false << true << false;
+    QTest::newRow("recent, added, let go") << "recent" << "add" << true << true << true;
+    QTest::newRow("drop, nothing changed") << "drop" << "" << false << false << true;
+    QTest::newRow("drop, added, kept") << "drop" << "add" << false << true << false;
+    QTest::newRow("drop, added, let go") << "drop" << "add" << true << true << true;
+    QTest::newRow("select, added, then saved") << "select" << "add save" << false << false << true;
+    QTest::newRow("select, added, then copied all") << "select" << "add copy" << false << false << true;
+  }
+  void LoadingAnotherPageAsksBeforeRulesAreLost() {
+    QFETCH(QString, how);
+    QFETCH(QString, steps);
+    QFETCH(bool, answer);
+    QFETCH(bool, asks);
+    QFETCH(bool, loads);
+    const QString other = Page("other.htm", "<form><input name=other></form>");
+    const QString page = Page("r.htm", "<head></head><form><input name=a><input name=b></form>"
+                                       "<script>/*\n//SKDATA:a^1^0^Bad:;\n*/</script>");
+    Start();
+    PickPage(other);  // among the recent pages
+    PickPage(page);
+    Press(ui()->ButtonNext);
+    for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
+      if (step == "add") {
+        SelectField("b");
+        Click(ui()->Button1);
+      } else {
+        Press(ui()->ButtonNext);
+        if (step == "save") files_.to_save << pages_->filePath("out.htm");
+        Click(step == "save" ? ui()->Button4 : ui()->Button3);
+        WaitIdle();
+        Click(ui()->ButtonBack);
+      }
+    }
+    const std::vector<std::string> rules = window_->rules().rules();
+    Click(ui()->ButtonBack);
+    QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet1);
+    messages_.answer = answer;
+    messages_.asked.clear();
+    if (how == "select") {
+      PickPage(other);
+    } else if (how == "recent") {
+      QMenu* menu = ui()->ButtonRecent->menu();
+      emit menu->aboutToShow();
+      QCOMPARE(menu->actions()[1]->text(), other);
+      menu->actions()[1]->trigger();
+      WaitIdle();
+    } else {
+      QCOMPARE(Drop({QUrl::fromLocalFile(other)}), loads);
+    }
+    QCOMPARE(messages_.asked,
+             asks ? QStringList("You have added or changed validation rules and not saved an updated "
+                                "page with them. Open another page and lose these rules? "
+                                "[Open without Saving|Cancel]")
+                  : QStringList());
+    QCOMPARE(ui()->FormEdit->text(), loads ? other : page);
+    QCOMPARE(Items(ui()->ComboBox1), loads ? QStringList({"other"}) : QStringList({"a", "b"}));
+    if (!loads) QCOMPARE(window_->rules().rules(), rules);
+  }
+
   void ClosingAsksBeforeRulesAreLost_data() {
     QTest::addColumn<QString>("steps");
     QTest::addColumn<bool>("answer");
@@ -631,6 +701,7 @@ class ConventionsTest : public QObject, WizardFixture {
     QTest::newRow("added, then saved") << "add save" << false << false << true;
     QTest::newRow("added and removed again") << "add remove-new" << false << false << true;
     QTest::newRow("saved, then added") << "save add" << false << true << false;
+    QTest::newRow("added, then copied all") << "add copy" << false << false << true;
     QTest::newRow("embedded") << "embedded add" << false << false << true;
   }
   void ClosingAsksBeforeRulesAreLost() {
@@ -658,6 +729,11 @@ class ConventionsTest : public QObject, WizardFixture {
         Press(ui()->ButtonNext);
         files_.to_save << pages_->filePath("out.htm");
         Click(ui()->Button4);
+        Click(ui()->ButtonBack);
+      } else if (step == "copy") {
+        Press(ui()->ButtonNext);
+        Click(ui()->Button3);
+        WaitIdle();
         Click(ui()->ButtonBack);
       }
     }
