@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -147,6 +148,11 @@ void TForm1::Wire() {
   ui_->TabSheet2->setProperty(kHelpContext, kValidationHelpContext);
   ui_->TabSheet5->setProperty(kHelpContext, kStepsHelpContext);
   for (auto& [label, handler] : clickable_) label->installEventFilter(this);
+  // A web address in a help topic opens as the wizard's own links do. The
+  // help windows may outlive this window.
+  desktop_.help->OnExternalLink([window = QPointer<TForm1>(this)](const QUrl& url) {
+    if (window) window->OpenLink(kHelpLinkSection, url.toString(QUrl::FullyEncoded).toStdString());
+  });
 
   NameByBuddies(this);
   // The rule edits are named as page 2's refusals name them.
@@ -523,8 +529,12 @@ void TForm1::StartCompanion(const std::string& program, const QString& argument)
 void TForm1::OpenLink(std::string_view section, std::string_view address) {
   const LinkLaunch launch = MakeLinkLaunch(start_.program_folder, section);
   FileError error;
-  // The launcher reports what goes wrong with the file; nothing to add here.
-  (void)WriteProfileString(launch.link_file, section, "url", address, &error);
+  // Without the address in the file the launcher would open what the file
+  // held before, or nothing.
+  if (!WriteProfileString(launch.link_file, section, "url", address, &error)) {
+    Message(FromUtf8(DialogText(error)));
+    return;
+  }
   StartCompanion(launch.program, FromUtf8(launch.argument));
 }
 

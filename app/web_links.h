@@ -9,6 +9,7 @@ namespace skelvane {
 
 inline constexpr std::string_view kSignUpSection = "sksu";
 inline constexpr std::string_view kHomeSection = "skhome";
+inline constexpr std::string_view kHelpLinkSection = "skhelp";  // a web address in a help topic
 inline constexpr std::string_view kSignUpAddress = "https://www.skelvane.com/signupw.htm";
 inline constexpr std::string_view kHomeAddress = "https://www.skelvane.com/";
 

@@ -5,9 +5,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QDialog;
+class QUrl;
 class QWidget;
 
 namespace skelvane {
@@ -62,6 +64,9 @@ class HelpSystem {
   virtual void ShowContents(const HelpTarget& target) = 0;
   // The topic with this context number.
   virtual void ShowContext(const HelpTarget& target, int context) = 0;
+  // Where a link that leaves the help file goes (a web address in a topic);
+  // the topic stays. Without one such a link does nothing.
+  virtual void OnExternalLink(std::function<void(const QUrl&)> open) = 0;
 };
 
 // Runs a modal dialog until it closes.

@@ -30,6 +30,15 @@ HelpBrowser::HelpBrowser(QHelpEngineCore* engine, QWidget* parent)
   setOpenLinks(true);
 }
 
+void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type) {
+  // Links inside the help file come resolved against the topic, as qthelp:.
+  if (!name.scheme().isEmpty() && name.scheme() != QLatin1String("qthelp")) {
+    emit ExternalLinkClicked(name);
+    return;
+  }
+  QTextBrowser::doSetSource(name, type);
+}
+
 QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
   if (name.scheme() == QLatin1String("qthelp")) return engine_->fileData(name);
   return QTextBrowser::loadResource(type, name);

@@ -11,13 +11,21 @@ class QListWidget;
 
 namespace skelvane {
 
-// Reads pages from the help file instead of the disk.
+// Reads pages from the help file instead of the disk. A link that leaves
+// the help file (https://..., mailto:...) is not followed: it is handed on,
+// and the topic stays.
 class HelpBrowser : public QTextBrowser {
   Q_OBJECT
 
  public:
   HelpBrowser(QHelpEngineCore* engine, QWidget* parent);
   QVariant loadResource(int type, const QUrl& name) override;
+
+ signals:
+  void ExternalLinkClicked(const QUrl& url);
+
+ protected:
+  void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
 
  private:
   QHelpEngineCore* engine_;

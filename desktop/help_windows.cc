@@ -60,6 +60,10 @@ HelpWindow* HelpWindows::WindowFor(const QString& name) {
     window = new HelpWindow(engine_.get(), namespace_);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setObjectName(QStringLiteral("HelpWindow_") + name);
+    QObject::connect(window->browser(), &HelpBrowser::ExternalLinkClicked, window,
+            [this](const QUrl& url) {
+              if (open_external_) open_external_(url);
+            });
     // "main" is the large window of the tutorial; "proc1" sits beside the wizard.
     const bool large = name == QLatin1String("main");
     window->resize(large ? QSize(900, 700) : QSize(440, 600));
@@ -86,6 +90,10 @@ void HelpWindows::ShowContents(const HelpTarget& target) {
   window->show();
   window->raise();
   window->search()->setFocus();
+}
+
+void HelpWindows::OnExternalLink(std::function<void(const QUrl&)> open) {
+  open_external_ = std::move(open);
 }
 
 void HelpWindows::ShowContext(const HelpTarget& target, int context) {

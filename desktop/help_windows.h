@@ -24,6 +24,7 @@ class HelpWindows : public HelpSystem {
 
   void ShowContents(const HelpTarget& target) override;
   void ShowContext(const HelpTarget& target, int context) override;
+  void OnExternalLink(std::function<void(const QUrl&)> open) override;
 
   // The window of that name, if it was opened (for tests).
   HelpWindow* Window(const QString& name) const;
@@ -38,6 +39,7 @@ class HelpWindows : public HelpSystem {
   QString opened_;  // the help file the engine holds
   QString namespace_;
   QHash<QString, QPointer<HelpWindow>> windows_;
+  std::function<void(const QUrl&)> open_external_;
 };
 
 }  // namespace skelvane

@@ -63,12 +63,14 @@ struct FakePrograms : ProgramStarter {
 
 struct FakeHelp : HelpSystem {
   QStringList requests;  // "contents FILE" or "CONTEXT FILE"
+  std::function<void(const QUrl&)> open_link;  // what the wizard gave OnExternalLink
   void ShowContents(const HelpTarget& target) override {
     requests << "contents " + target.file + ">" + target.window;
   }
   void ShowContext(const HelpTarget& target, int context) override {
     requests << QString::number(context) + " " + target.file + ">" + target.window;
   }
+  void OnExternalLink(std::function<void(const QUrl&)> open) override { open_link = std::move(open); }
 };
 
 // Shows the dialog without a modal loop and acts on it as the user would.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <fstream>
 
 #include "cli/cli.h"
@@ -446,6 +447,79 @@ class WizardTest : public QObject, WizardFixture {
     QVERIFY(messages_.shown.last().startsWith("You have not entered a valid Account ID."));
     QCOMPARE(programs_.started.size(), 1);
     QCOMPARE(programs_.started.last().second, signup);
+  }
+
+  // The link file's write failed unseen, and the launcher opened whatever
+  // the file held before.
+  void LinkFileThatCannotBeWrittenIsTold_data() {
+    QTest::addColumn<QString>("link");
+    QTest::newRow("sign-up") << "Label34";
+    QTest::newRow("home") << "Label62";
+    QTest::newRow("web address in a help topic") << "";
+  }
+  void LinkFileThatCannotBeWrittenIsTold() {
+    QFETCH(QString, link);
+    const QString file = program_->filePath("lk.dat");
+    QVERIFY(QDir().mkdir(file));
+    Start();
+    if (link.isEmpty()) {
+      QVERIFY(help_.open_link);
+      help_.open_link(QUrl("https://www.skelvane.com/help.htm"));
+    } else {
+      Click(window_->findChild<QLabel*>(link));
+    }
+    QCOMPARE(messages_.shown, QStringList({"Cannot open file " + file + "\n" + QString(kNotRegularFile)}));
+    QVERIFY(programs_.started.isEmpty());
+  }
+
+  // A web address in a help topic blanked the help window ("No document
+  // for https://...") and opened nothing.
+  void HelpWebLinkOpensInTheBrowser() {
+    HelpWindows real_help(&messages_);
+    Desktop with_help = desktop();
+    with_help.help = &real_help;
+    dialog_ = std::make_unique<TForm5>(&modal_);
+    window_ = std::make_unique<TForm1>(std::string(), dialog_.get(), with_help);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    real_help.ShowContext({QStringLiteral(SKELVANE_HELP_FILE), "proc1"}, 1001);
+    HelpWindow* help = real_help.Window("proc1");
+    QVERIFY(help && QTest::qWaitForWindowExposed(help));
+    HelpBrowser* browser = help->browser();
+    const QUrl topic = browser->source();
+    const QString text = browser->toPlainText();
+    // Where the first web address stands in the topic.
+    const QString address = QStringLiteral("https://www.skelvane.com");
+    int at = -1;
+    for (QTextBlock block = browser->document()->begin(); block.isValid() && at < 0; block = block.next()) {
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().anchorHref() == address) {
+          at = it.fragment().position() + 1;
+          break;
+        }
+      }
+    }
+    QVERIFY(at > 0);
+    QTextCursor cursor(browser->document());
+    cursor.setPosition(at);
+    browser->setTextCursor(cursor);
+    browser->ensureCursorVisible();
+    QApplication::processEvents();
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->cursorRect(cursor).center());
+    QApplication::processEvents();
+    // The topic stays; the launcher opens the address.
+    QCOMPARE(browser->source(), topic);
+    QCOMPARE(browser->toPlainText(), text);
+    const QString folder = program_->path() + "/";
+    QCOMPARE(programs_.started.size(), 1);
+    QCOMPARE(programs_.started[0].first, folder + "wlaunch.exe");
+    QCOMPARE(programs_.started[0].second, QStringList({"GM4," + folder + "lk.dat,skhelp"}));
+    QCOMPARE(QString::fromStdString(ReadProfileString((folder + "lk.dat").toStdString(), "skhelp",
+                                                      "url", "")),
+             address);
+    QVERIFY(messages_.shown.isEmpty());
+    help->close();
+    window_.reset();
   }
 
   void HelpWindowsShowTopicsAndSearch() {
