@@ -49,6 +49,35 @@ struct Failure {
 
 Failure UsageError(std::string why) { return {2, std::move(why), true}; }
 
+// Tells each failure as it comes, through CliContext::tell or else into
+// CliOutput::err, and keeps the exit code.
+class Messages {
+ public:
+  Messages(const CliContext& context, CliOutput* output) : context_(context), output_(output) {}
+
+  void Fail(const Failure& failure) {
+    std::string text = std::string(kProgram) + ": " + failure.message + "\n";
+    if (failure.usage) text += kTryHelp;
+    Tell(text);
+    code_ = std::max(code_, failure.code);
+  }
+
+  [[nodiscard]] int code() const { return code_; }
+
+ private:
+  void Tell(const std::string& text) {
+    if (context_.tell) {
+      context_.tell(text);
+    } else {
+      output_->err += text;
+    }
+  }
+
+  const CliContext& context_;
+  CliOutput* output_;
+  int code_ = 0;
+};
+
 // What messages call a page: its path as given, or standard input.
 std::string PageName(std::string_view page) {
   return std::string(page == kStandardStream ? kStandardInputName : page);
@@ -277,6 +306,15 @@ struct ScriptTemplate {
 std::optional<Failure> BuildPage(const Args& args, const std::string& page,
                                  const ScriptTemplate& script_template, const CliContext& context,
                                  CliOutput* output) {
+  // As sed -i does, a page that could not be replaced is not read: reading
+  // a FIFO would wait for a writer, a device would be read to no end.
+  if (args.in_place) {
+    WriteTarget target;
+    std::string reason;
+    if (!ResolveWriteTarget(page, &target, &reason) && reason == kNotRegularFile) {
+      return Failure{1, CommandLineText({"Cannot create file " + page, reason})};
+    }
+  }
   std::string bytes;
   LoadedPage loaded;
   if (auto failure = Load(args, page, context, &bytes, &loaded)) return failure;
@@ -322,39 +360,46 @@ std::optional<Failure> BuildPage(const Args& args, const std::string& page,
   return std::nullopt;
 }
 
-// Each page on its own: a page that fails is told and the others go on.
-void Build(const Args& args, const CliContext& context, CliOutput* output,
-           std::vector<Failure>* failures) {
+// Each page on its own: a page that fails is told before the next one is
+// read, the others go on, and a batch ends with how many failed.
+void Build(const Args& args, const CliContext& context, CliOutput* output, Messages* messages) {
   if (!args.embedded && !AccountIdAccepted(*args.account)) {
-    failures->push_back({2, "account ID " + Quoted(*args.account) + " is outside " +
-                                std::to_string(kFirstAccountId) + " to " +
-                                std::to_string(kLastAccountId) + ". " +
-                                std::string(kAccountRefusedMessage)});
+    messages->Fail({2, "account ID " + Quoted(*args.account) + " is outside " +
+                           std::to_string(kFirstAccountId) + " to " +
+                           std::to_string(kLastAccountId) + ". " +
+                           std::string(kAccountRefusedMessage)});
     return;
   }
   for (const std::string& rule : args.rules) {
     if (auto why = WhyRuleCannotBeStored(rule)) {
-      failures->push_back({2, MessageText(*why)});
+      messages->Fail({2, MessageText(*why)});
       return;
     }
   }
   ScriptTemplate script_template;
   if (auto failure = FindTemplate(args, context, &script_template.path)) {
-    failures->push_back(*failure);
+    messages->Fail(*failure);
     return;
   }
   if (script_template.path == kStandardStream) {
     script_template.text.emplace();
     if (auto failure = ReadPage(std::string(kStandardStream), context, &*script_template.text)) {
-      failures->push_back(*failure);
+      messages->Fail(*failure);
       return;
     }
   }
+  size_t failed = 0;
   for (const std::string& page : args.pages) {
     if (auto failure = BuildPage(args, page, script_template, context, output)) {
       if (args.in_place) failure->code = 1;
-      failures->push_back(*failure);
+      messages->Fail(*failure);
+      ++failed;
     }
+  }
+  if (args.in_place && failed > 0) {
+    const size_t pages = args.pages.size();
+    messages->Fail({1, std::to_string(failed) + " of " + std::to_string(pages) +
+                           (pages == 1 ? " page" : " pages") + " not updated"});
   }
 }
 
@@ -387,9 +432,9 @@ int RunCli(const std::vector<std::string>& argv, CliOutput* output) {
 
 int RunCli(const std::vector<std::string>& argv, const CliContext& context, CliOutput* output) {
   Args args;
-  std::vector<Failure> failures;
+  Messages messages(context, output);
   if (std::optional<std::string> why = ParseArgs(argv, &args)) {
-    failures.push_back(UsageError(std::move(*why)));
+    messages.Fail(UsageError(std::move(*why)));
   } else if (args.help) {
     output->out = HelpText();
     return 0;
@@ -402,21 +447,14 @@ int RunCli(const std::vector<std::string>& argv, const CliContext& context, CliO
       case Command::kForms: single = Forms(args, context, output); break;
       case Command::kFields: single = Fields(args, context, output); break;
       case Command::kRules: single = Rules(args, context, output); break;
-      case Command::kBuild: Build(args, context, output, &failures); break;
+      case Command::kBuild: Build(args, context, output, &messages); break;
       case Command::kSetProgramFolder: single = SetProgramFolder(args); break;
     }
-    if (single) failures.push_back(*single);
+    if (single) messages.Fail(*single);
   }
-  if (failures.empty()) return 0;
   // A batch keeps the diffs of the pages that went through.
-  if (!args.in_place) output->out.clear();
-  int code = 0;
-  for (const Failure& failure : failures) {
-    output->err += std::string(kProgram) + ": " + failure.message + "\n";
-    if (failure.usage) output->err += kTryHelp;
-    code = std::max(code, failure.code);
-  }
-  return code;
+  if (messages.code() != 0 && !args.in_place) output->out.clear();
+  return messages.code();
 }
 
 }  // namespace skelvane

@@ -21,9 +21,13 @@ struct CliContext {
   // skelvane-cli"); the template installed beside it is the last resort.
   // "" when unknown.
   std::string program_path;
+  // Takes each message for standard error as it comes, one or more whole
+  // lines, so that a batch tells a failed page before it goes on. Unset:
+  // the messages are kept in CliOutput::err.
+  std::function<void(const std::string& text)> tell;
 };
 
-// Standard input (file descriptor 0) and /proc/self/exe.
+// Standard input (file descriptor 0) and /proc/self/exe; no `tell`.
 [[nodiscard]] CliContext ProcessContext();
 
 // Runs one command line (without the program name). Returns the exit code:

@@ -23,12 +23,16 @@ int WriteAll(std::FILE* stream, const std::string& bytes) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   skelvane::CliOutput output;
-  int code = skelvane::RunCli(args, &output);
+  skelvane::CliContext context = skelvane::ProcessContext();
+  context.tell = [](const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  };
+  int code = skelvane::RunCli(args, context, &output);
   if (const int error_number = WriteAll(stdout, output.out)) {
     std::fprintf(stderr, "skelvane-cli: Cannot write standard output: %s\n",
                  std::strerror(error_number));
     code = 1;
   }
-  std::fputs(output.err.c_str(), stderr);
   return code;
 }

@@ -2,6 +2,7 @@
 // (standard output, -o, --in-place), --diff, and where it finds the
 // template.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "job/page_loader.h"
 #include "output/form_tag_rewrite.h"
 #include "output/page_builder.h"
+#include "platform/file_error.h"
 
 namespace skelvane {
 namespace {
@@ -212,6 +214,7 @@ TEST_F(CliBuildTest, InPlaceBatch) {
                               .out;
         }
       }
+      if (!all_good) expected_err += "skelvane-cli: 3 of 5 pages not updated\n";
       const CliRun r = Cli(args);
       EXPECT_EQ(r.code, all_good ? 0 : 1);
       EXPECT_EQ(r.err, expected_err);
@@ -227,6 +230,106 @@ TEST_F(CliBuildTest, InPlaceBatch) {
       EXPECT_EQ(names.size(), all_good ? 2u : 4u) << "a temporary file left behind";
     }
   }
+}
+
+// Each failed page is told before the next page is read, and the batch
+// ends with how many failed.
+TEST_F(CliBuildTest, InPlaceTellsEachFailureAsItHappens) {
+  TempDir batch;
+  struct Page {
+    std::string name;
+    std::string bytes;  // "": no such file
+    bool fails;
+  } pages[] = {
+      {"bad.htm", "<p>no form</p>", true},
+      {"a.htm", kTwoForms, false},
+      {"gone.htm", "", true},
+      {"b.htm", kTwoForms, false},
+      {"c.htm", kTwoForms, false},
+  };
+  std::vector<std::string> args = BuildArgs("", {"--in-place"});
+  args.erase(args.begin() + 1);
+  for (const Page& p : pages) {
+    if (!p.bytes.empty()) batch.Write(p.name, p.bytes);
+    args.push_back(batch.Path(p.name));
+  }
+  // At each message, which pages have been updated by then.
+  std::vector<std::string> told;
+  CliContext context = ContextWith("");
+  context.tell = [&](const std::string& text) {
+    std::string updated;
+    for (const Page& p : pages) {
+      if (!p.fails && TempDir::Read(batch.Path(p.name)) != p.bytes) updated += " " + p.name;
+    }
+    told.push_back(text + "updated:" + updated);
+  };
+  const CliRun r = Cli(args, context);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> expected = {
+      "skelvane-cli: " + batch.Path("bad.htm") + ": " + std::string(kNoFormMessage) +
+          "\nupdated:",
+      "skelvane-cli: Cannot open file " + batch.Path("gone.htm") +
+          ": No such file or directory\nupdated: a.htm",
+      "skelvane-cli: 2 of 5 pages not updated\nupdated: a.htm b.htm c.htm",
+  };
+  EXPECT_EQ(told, expected);
+
+  // The program tells them on standard error at once: ahead of the diffs,
+  // which come at the end.
+  batch.Write("a.htm", kTwoForms);
+  std::string command = SKELVANE_CLI;
+  for (const std::string& arg : args) {
+    if (arg == batch.Path("gone.htm") || arg == batch.Path("b.htm") || arg == batch.Path("c.htm")) {
+      continue;
+    }
+    command += " " + ShellQuoted(arg);
+  }
+  const CliRun both = Shell(batch, command + " --diff 2>&1");
+  EXPECT_EQ(both.code, 1);
+  EXPECT_TRUE(both.out.starts_with("skelvane-cli: " + batch.Path("bad.htm") + ": " +
+                                   std::string(kNoFormMessage) +
+                                   "\nskelvane-cli: 1 of 2 pages not updated\n--- " +
+                                   batch.Path("a.htm") + "\n"))
+      << both.out;
+}
+
+// As sed -i, --in-place refuses what is not a regular file before reading
+// it: a FIFO without a writer would wait forever, a device never end.
+// Without --in-place a FIFO is read as any page.
+TEST_F(CliBuildTest, InPlaceRefusesWhatIsNotARegularFileUnread) {
+  TempDir batch;
+  const std::string fifo = batch.Path("fifo.htm");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::filesystem::create_symlink(fifo, batch.Path("to-fifo.htm"));
+  const std::string good = batch.Write("good.htm", kTwoForms);
+  const std::string built = Cli(BuildArgs(good)).out;
+  struct Case {
+    std::string name;
+    std::string path;
+  } cases[] = {
+      {"FIFO", fifo},
+      {"link to a FIFO", batch.Path("to-fifo.htm")},
+      {"device", "/dev/null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    batch.Write("good.htm", kTwoForms);
+    const CliRun r = Shell(batch, "timeout 20 " + std::string(SKELVANE_CLI) +
+                                      " build --in-place --account 12864 --form-number 3"
+                                      " --template " + ShellQuoted(template_) + " " +
+                                      ShellQuoted(c.path) + " " + ShellQuoted(good) + " </dev/null");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "skelvane-cli: Cannot create file " + c.path + ": " + kNotRegularFile +
+                         "\nskelvane-cli: 1 of 2 pages not updated\n");
+    EXPECT_EQ(TempDir::Read(good), built);
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  const CliRun read = Shell(batch, "(printf '%s' '<form><input name=x></form>' >" +
+                                       ShellQuoted(fifo) + " &) && timeout 20 " + SKELVANE_CLI +
+                                       " fields " + ShellQuoted(fifo));
+  EXPECT_EQ(read.code, 0) << read.err;
+  EXPECT_EQ(read.out, "x\n");
 }
 
 // The diff: "--- PAGE", "+++ " and where the page went, hunks as diff -u
