@@ -120,8 +120,9 @@ std::string UrlPathBytes(const QUrl& url) {
       QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
   const QString host = url.host();
   if (host.isEmpty()) return bytes;
-  if (!bytes.empty() && bytes.front() != '/') bytes.insert(0, "/");
-  return "//" + PathBytes(host) + bytes;
+  std::string path = "//" + PathBytes(host);
+  if (!bytes.empty() && bytes.front() != '/') path += '/';
+  return path + bytes;
 }
 
 }  // namespace skelvane
