@@ -2,6 +2,7 @@
 
 #include "job/page_loader.h"
 #include "job/settings.h"
+#include "output/edited_result.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -60,6 +61,20 @@ PageBuild BuildPageJob(const std::string& template_path, const std::string& page
     build.change_spans.push_back({positions[i], positions[i + 1]});
   }
   return build;
+}
+
+PageSave SavePageJob(const std::string& path, std::shared_ptr<const std::string> built,
+                     std::optional<QString> edited, TextCodec codec, const std::string& line_end) {
+  PageSave save;
+  std::string edited_bytes;
+  if (edited) edited_bytes = EditedResult(*built, Encode(*edited, codec), line_end);
+  FileError error;
+  if (!WriteFileAtomically(path, edited ? edited_bytes : *built, &error)) {
+    save.message = FromUtf8(DialogText(error));
+    return save;
+  }
+  save.written = true;
+  return save;
 }
 
 WriteBack WriteBackJob(const std::string& path, const std::string& bytes) {

@@ -1,5 +1,5 @@
 // The wizard's long steps as plain functions: loading a page, building the
-// updated page, writing it back for the sibling editor. They touch no
+// updated page, saving it, writing it back for the sibling editor. They touch no
 // widget, so they run on a worker thread (app/background.h); the
 // multiple-forms question comes in as a callback that the caller answers
 // on the window's thread. Results and messages are those the window shows.
@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,19 @@ struct PageBuild {
 
 [[nodiscard]] PageBuild BuildPageJob(const std::string& template_path, const std::string& page_path,
                                      BuildChoices choices, bool for_box);
+
+struct PageSave {
+  bool written = false;
+  QString message;  // when not written: why
+};
+
+// Saves the updated page to `path`: `built` as the engine made it, or with
+// `edited` (the result box's text, each line end "\n") the built page as
+// edited (see output/edited_result.h), in `codec`.
+[[nodiscard]] PageSave SavePageJob(const std::string& path,
+                                   std::shared_ptr<const std::string> built,
+                                   std::optional<QString> edited, TextCodec codec,
+                                   const std::string& line_end);
 
 struct WriteBack {
   bool written = false;

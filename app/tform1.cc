@@ -24,6 +24,7 @@
 #include "app/tform5.h"
 #include "app/web_links.h"
 #include "desktop/box_filler.h"
+#include "desktop/box_reader.h"
 #include "desktop/buddy_names.h"
 #include "desktop/window_placement.h"
 #include "job/build_job.h"
@@ -52,6 +53,7 @@ TForm1::TForm1(const std::string& command_line, TForm5* dialog, Desktop desktop,
       background_(new Background(this)) {
   ui_->setupUi(this);
   filler_ = new BoxFiller(ui_->RichEdit1);
+  reader_ = new BoxReader(ui_->RichEdit1);
   changes_ = new ChangeView(ui_->ChangesList, ui_->RichEdit1, this);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
@@ -98,7 +100,8 @@ void TForm1::FitScreen() {
 void TForm1::Wire() {
   // Recent goes off with the others; EndWork turns it on from the list,
   // which a load may have changed. Page 2's rule controls go off too: the
-  // embedded Continue builds and writes the rules it started with.
+  // embedded Continue builds and writes the rules it started with. And
+  // page 3's Copy All and Save As: one step at a time.
   busy_ = std::make_unique<BusyState>(
       std::vector<QWidget*>{ui_->ButtonSelectForm, ui_->ButtonRecent,   ui_->ButtonNext,
                             ui_->ButtonBack,       ui_->ComboBox1,      ui_->Button1,
@@ -107,7 +110,8 @@ void TForm1::Wire() {
                             ui_->EditMin,          ui_->EditMax,        ui_->EditSeqMin,
                             ui_->EditSeqMax,       ui_->EditPunct,      ui_->EditNumMin,
                             ui_->EditNumMax,       ui_->CheckBoxBlankOK, ui_->EditErrorMsg,
-                            ui_->Label11,          ui_->Label18,        ui_->Label19},
+                            ui_->Label11,          ui_->Label18,        ui_->Label19,
+                            ui_->Button3,          ui_->Button4},
       ui_->LabelBusy, ui_->ProgressBusy, kBusyNoticeMs);
   connect(ui_->ButtonSelectForm, &QPushButton::clicked, this, &TForm1::ButtonSelectFormClick);
   connect(ui_->ButtonNext, &QPushButton::clicked, this, &TForm1::ButtonNextClick);
@@ -184,6 +188,8 @@ void TForm1::Wire() {
   connect(filler_, &BoxFiller::Progress, this,
           [this](qsizetype filled, qsizetype total) { busy_->ShowProgress(filled, total); });
   connect(filler_, &BoxFiller::Done, this, &TForm1::ResultFilled);
+  connect(reader_, &BoxReader::Progress, this,
+          [this](qsizetype read, qsizetype total) { busy_->ShowProgress(read, total); });
 }
 
 QLineEdit* TForm1::EditOf(std::string RuleForm::*member) const {

@@ -34,6 +34,7 @@ namespace skelvane {
 
 class Background;
 class BoxFiller;
+class BoxReader;
 class ChangeView;
 class TForm5;
 
@@ -52,7 +53,8 @@ class TForm1 : public QWidget {
   // closes and the program ends. The page loads after the window shows, so
   // this is known once Busy() is over.
   bool ShouldRun() const { return should_run_; }
-  // A load, a build or a write-back is running; WorkFinished follows.
+  // A load, a build, a save, a copy or a write-back is running;
+  // WorkFinished follows.
   bool Busy() const { return busy_->active(); }
 
   Ui::TForm1* ui() const { return ui_.get(); }
@@ -167,6 +169,7 @@ class TForm1 : public QWidget {
   std::string ResultBytes() const;  // what Save writes
   // Where Save As writes, asked in the save dialog; nothing when cancelled.
   std::optional<QString> ChooseSaveTarget();
+  void PageSaved(const QString& file, const PageSave& saved);
 
   std::unique_ptr<Ui::TForm1> ui_;
   QSize designed_;
@@ -185,7 +188,9 @@ class TForm1 : public QWidget {
   std::vector<std::string> rules_at_rest_;
   std::vector<std::string> built_rules_;  // the rules of the result shown
   std::string page_path_;  // the page's path as the file system spells it
-  std::string result_;  // the engine's last updated page, byte for byte
+  // The engine's last updated page, byte for byte; a save writes it on the
+  // worker thread.
+  std::shared_ptr<const std::string> result_ = std::make_shared<const std::string>();
   TextCodec result_codec_ = TextCodec::kUtf8;
   std::string result_line_end_;  // for line breaks typed into the box
   // The last build's changes and their box positions, until the box is filled.
@@ -195,6 +200,7 @@ class TForm1 : public QWidget {
 
   Background* background_;
   BoxFiller* filler_;
+  BoxReader* reader_;
   ChangeView* changes_;
   std::unique_ptr<BusyState> busy_;
   bool starting_ = false;  // the embedded start's load is running

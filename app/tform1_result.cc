@@ -9,6 +9,7 @@
 #include "app/page_files.h"
 #include "app/tform1.h"
 #include "desktop/box_filler.h"
+#include "desktop/box_reader.h"
 #include "job/program_folder.h"
 #include "output/edited_result.h"
 #include "output/processor_account.h"
@@ -61,12 +62,12 @@ BuildOutcome::Kind TForm1::TakeBuild(PageBuild& built) {
   BuildOutcome& outcome = built.outcome;
   if (outcome.kind != BuildOutcome::kBuilt) {
     EndWork();
-    result_.clear();
+    result_ = std::make_shared<const std::string>();
     ui_->RichEdit1->clear();
     Message(FromUtf8(DialogText({outcome.message, outcome.reason})));
     return outcome.kind;
   }
-  result_ = std::move(outcome.page);
+  result_ = std::make_shared<const std::string>(std::move(outcome.page));
   result_line_end_ = std::move(outcome.line_end);
   result_codec_ = built.codec;
   built_changes_ = std::move(outcome.changes);
@@ -76,10 +77,12 @@ BuildOutcome::Kind TForm1::TakeBuild(PageBuild& built) {
 }
 
 void TForm1::ResultFilled() {
+  // After the busy state, which puts Copy All and Save As back as the build
+  // found them: off.
+  EndWork();
   ui_->Button3->setEnabled(true);
   ui_->Button4->setEnabled(true);
   changes_->Show(std::move(built_changes_), std::move(built_spans_));
-  EndWork();
   emit WorkFinished();
 }
 
@@ -92,16 +95,23 @@ QString TForm1::ResultText() const {
 }
 
 std::string TForm1::ResultBytes() const {
-  if (!ui_->RichEdit1->document()->isModified()) return result_;
-  return EditedResult(result_, Encode(ResultText(), result_codec_), result_line_end_);
+  if (!ui_->RichEdit1->document()->isModified()) return *result_;
+  return EditedResult(*result_, Encode(ResultText(), result_codec_), result_line_end_);
 }
 
 void TForm1::Button3Click() {
+  if (Busy()) return;
   ui_->RichEdit1->selectAll();
-  QApplication::clipboard()->setText(ResultText());
-  // The result is kept, in the clipboard, as a save keeps it.
-  rules_at_rest_ = built_rules_;
-  Message(QStringLiteral("The entire HTML page has been copied to the Windows clipboard."));
+  BeginWork(QStringLiteral("Copying the updated page..."));
+  // The text is read in slices; the clipboard takes it on this thread.
+  reader_->Start([this](QString text) {
+    QApplication::clipboard()->setText(text);
+    // The result is kept, in the clipboard, as a save keeps it.
+    rules_at_rest_ = built_rules_;
+    EndWork();
+    Message(QStringLiteral("The entire HTML page has been copied to the Windows clipboard."));
+    emit WorkFinished();
+  });
 }
 
 std::optional<QString> TForm1::ChooseSaveTarget() {
@@ -121,18 +131,40 @@ std::optional<QString> TForm1::ChooseSaveTarget() {
 }
 
 void TForm1::Button4Click() {
-  std::optional<QString> file = ChooseSaveTarget();
+  if (Busy()) return;
+  const std::optional<QString> file = ChooseSaveTarget();
   if (!file) return;
-  FileError error;
-  if (!WriteFileAtomically(PathBytes(*file), ResultBytes(), &error)) {
-    Message(FromUtf8(DialogText(error)));
+  BeginWork(QStringLiteral("Saving the updated page..."));
+  // The box is read here, in slices, and only when edited; encoding and
+  // writing run on the worker thread.
+  auto save = [this, file = *file, path = PathBytes(*file)](std::optional<QString> edited) {
+    background_->Run<PageSave>(
+        [path, built = result_, edited = std::move(edited), codec = result_codec_,
+         line_end = result_line_end_] {
+          return SavePageJob(path, built, edited, codec, line_end);
+        },
+        [this, file](PageSave saved) { PageSaved(file, saved); });
+  };
+  if (ui_->RichEdit1->document()->isModified()) {
+    reader_->Start([save](QString text) { save(std::move(text)); });
+  } else {
+    save(std::nullopt);
+  }
+}
+
+void TForm1::PageSaved(const QString& file, const PageSave& saved) {
+  EndWork();
+  if (!saved.written) {
+    Message(saved.message);
+    emit WorkFinished();
     return;
   }
   rules_at_rest_ = built_rules_;
   Message(QStringLiteral("Your HTML page has been saved to file %1. You can click the Test button "
                          "on the right to test the form in your browser.")
-              .arg(*file));
-  ui_->EditSave->setText(*file);
+              .arg(file));
+  ui_->EditSave->setText(file);
+  emit WorkFinished();
 }
 
 void TForm1::EditSaveChange() {

@@ -728,7 +728,7 @@ class ConventionsTest : public QObject, WizardFixture {
       } else if (step == "save") {
         Press(ui()->ButtonNext);
         files_.to_save << pages_->filePath("out.htm");
-        Click(ui()->Button4);
+        Press(ui()->Button4);
         Click(ui()->ButtonBack);
       } else if (step == "copy") {
         Press(ui()->ButtonNext);

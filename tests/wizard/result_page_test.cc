@@ -3,6 +3,7 @@
 // stand in the result box, the box filled a slice at a time, and loads,
 // builds and the embedded write-back held half-way on a named pipe while
 // the window is checked.
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@
 
 #include "cli/cli.h"
 #include "desktop/box_filler.h"
+#include "desktop/box_reader.h"
 #include "desktop/text_codec.h"
 #include "platform/file_error.h"
 #include "tests/wizard/wizard_fixture.h"
@@ -97,7 +99,7 @@ class ResultPageTest : public QObject, WizardFixture {
     Press(ui()->ButtonNext);
     const QString saved = pages_->filePath("saved-" + name);
     files_.to_save << saved;
-    Click(ui()->Button4);
+    Press(ui()->Button4);
     return ReadFile(saved);
   }
 
@@ -176,6 +178,57 @@ class ResultPageTest : public QObject, WizardFixture {
     QVERIFY(box.updatesEnabled());
     QVERIFY(!box.document()->isModified());
     QVERIFY(!box.document()->isUndoAvailable());
+  }
+
+  void ReaderGivesWhatTheBoxHolds() {
+    // A surrogate pair and line ends across the boundaries of the first
+    // pieces, no-break spaces and a line separator, lines typed.
+    const int piece = BoxReader::kPiece;
+    QString text(piece - 1, QLatin1Char('a'));
+    text += QString::fromUtf8("\xf0\x9f\x99\x82") + QString(piece - 3, QLatin1Char('b')) + "\r\n";
+    text += QString::fromUtf8("\xe2\x80\xa8\xc2\xa0") + QString(piece + 7, QLatin1Char('c')) + "\rend\n";
+    QPlainTextEdit box;
+    box.setPlainText(text);
+    QTextCursor typed(box.document());
+    typed.movePosition(QTextCursor::End);
+    typed.insertText(QStringLiteral("typed"));
+    typed.insertBlock();
+    typed.insertText(QString::fromUtf8("\xe2\x82\xac"));
+    const QString holds = box.document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    BoxReader reader(&box, 0);  // one piece per slice
+    QSignalSpy progress(&reader, &BoxReader::Progress);
+    int loop_turns = 0;
+    QTimer turns;
+    connect(&turns, &QTimer::timeout, [&] { ++loop_turns; });
+    turns.start(0);
+    int calls = 0;
+    QString read;
+    reader.Start([&](QString got) {
+      ++calls;
+      read = std::move(got);
+    });
+    // Nothing is read before the event loop runs; the box stays as it is.
+    QVERIFY(reader.reading());
+    QVERIFY(box.isReadOnly());
+    QCOMPARE(progress.size(), 0);
+    QTRY_VERIFY(!reader.reading());
+    QCOMPARE(calls, 1);
+    QCOMPARE(read, holds);
+    QVERIFY(progress.size() >= 4);
+    QVERIFY2(loop_turns >= 3, "the event loop ran between the slices");
+    QVERIFY(!box.isReadOnly());
+    QVERIFY(box.document()->isModified());
+    // An empty box reads as nothing; a stopped reader calls nobody.
+    QPlainTextEdit empty;
+    BoxReader empty_reader(&empty);
+    calls = 0;
+    empty_reader.Start([&](QString got) { calls += got.isEmpty() ? 1 : 100; });
+    QTRY_COMPARE(calls, 1);
+    reader.Start([&](QString) { calls = -1; });
+    reader.Stop();
+    QTest::qWait(20);
+    QCOMPARE(calls, 1);
+    QVERIFY(!box.isReadOnly());
   }
 
   // Each row's page carries a stored rule, so the build adds the script.
@@ -377,6 +430,64 @@ class ResultPageTest : public QObject, WizardFixture {
     QCOMPARE(messages_.shown, QStringList({"Validation code has been added to your form."}));
     QVERIFY(ReadFile(page).contains("process.cgi"));
     QCOMPARE(Setting("tindral.ini", "val_comp"), QStringLiteral("1"));
+  }
+
+  // Save As and Copy All of a 20 MB page stood the window still for 0.4 s.
+  void SaveAndCopyAllRunAwayFromTheWindow_data() {
+    QTest::addColumn<QString>("step");
+    QTest::newRow("save") << "save";
+    QTest::newRow("save after an edit") << "save edited";
+    QTest::newRow("copy all") << "copy all";
+  }
+  void SaveAndCopyAllRunAwayFromTheWindow() {
+    QFETCH(QString, step);
+    QByteArray html = "<html><head></head><body><form><input name=a></form>\r\n";
+    for (int i = 0; html.size() < 3 << 20; ++i) {
+      html += "<p>" + QByteArray::number(i) + " caf\xc3\xa9 \xf0\x9f\x99\x82</p>\r\n";
+    }
+    html += "</body></html>\r\n";
+    const QString page = Page("big.htm", html);
+    Start();
+    PickPage(page);
+    Press(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
+    CliOutput built;
+    QCOMPARE(RunCli({"build", page.toStdString(), "--account", "12864", "--form-number", "1",
+                     "--template", program_->filePath("skmodel.txt").toStdString()},
+                    &built),
+             0);
+    const QByteArray engine = QByteArray::fromStdString(built.out);
+    if (step == "save edited") QTextCursor(ui()->RichEdit1->document()).insertText("<!-- mine -->");
+    const QString saved = pages_->filePath("out.htm");
+    files_.to_save << saved;
+    Click(step == "copy all" ? ui()->Button3 : ui()->Button4);
+    // The click is back before the page is saved or copied.
+    QVERIFY(window_->Busy());
+    QVERIFY(messages_.shown.isEmpty());
+    QVERIFY(!QFile::exists(saved));
+    for (QWidget* off : {static_cast<QWidget*>(ui()->ButtonBack), static_cast<QWidget*>(ui()->Button3),
+                         static_cast<QWidget*>(ui()->Button4)}) {
+      QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
+    }
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    // What is read of the box stays what the box holds.
+    QCOMPARE(ui()->RichEdit1->isReadOnly(), step != "save");
+    WaitIdle();
+    QVERIFY(ui()->ButtonBack->isEnabled() && ui()->Button3->isEnabled() && ui()->Button4->isEnabled());
+    QVERIFY(!ui()->ButtonNext->isEnabled());
+    QVERIFY(!ui()->RichEdit1->isReadOnly());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    if (step == "copy all") {
+      QCOMPARE(messages_.shown, QStringList({"The entire HTML page has been copied to the Windows clipboard."}));
+      QCOMPARE(QApplication::clipboard()->text(),
+               QString::fromUtf8(engine).replace("\r\n", "\n").replace('\r', '\n'));
+      QVERIFY(!QFile::exists(saved));
+    } else {
+      QCOMPARE(messages_.shown.size(), 1);
+      QVERIFY(messages_.shown[0].startsWith("Your HTML page has been saved to file " + saved + "."));
+      QCOMPARE(ReadFile(saved), step == "save" ? engine : "<!-- mine -->" + engine);
+      QCOMPARE(ui()->EditSave->text(), saved);
+    }
   }
 
   // A rule added while Continue built or wrote the page was never written.

@@ -100,7 +100,7 @@ class WizardTest : public QObject, WizardFixture {
 
     const QString saved = pages_->filePath("saved.htm");
     files_.to_save << saved;
-    Click(ui()->Button4);
+    Press(ui()->Button4);
     const QByteArray bytes = ReadFile(saved);
     QVERIFY(bytes.contains("\r\n"));  // line ends as the engine wrote them
     QVERIFY(bytes.contains("<!-- SKELVANE-END -->\r\n</head>"));
@@ -146,7 +146,7 @@ class WizardTest : public QObject, WizardFixture {
     Press(ui()->ButtonNext);
     const QString saved = pages_->filePath("out.htm");
     files_.to_save << saved;
-    Click(ui()->Button4);
+    Press(ui()->Button4);
 
     const QByteArray out = ReadFile(saved);
     // skelvane-cli builds the same bytes from the same choices.
@@ -635,11 +635,11 @@ class WizardTest : public QObject, WizardFixture {
     QVERIFY(ui()->RichEdit1->document()->isModified());
     const QString saved = pages_->filePath("out.htm");
     files_.to_save << saved;
-    Click(ui()->Button4);
+    Press(ui()->Button4);
     const QByteArray out = ReadFile(saved);
     QVERIFY(out.startsWith("<!-- mine --><head>"));
     QVERIFY2(out.endsWith("</form>\r\na\xc2\xa0" "b\xe2\x80\xa8" "c\r\n"), out.right(20).toHex().constData());
-    Click(ui()->Button3);
+    Press(ui()->Button3);
     const QString copied = QApplication::clipboard()->text();
     QVERIFY(copied.contains(QString::fromUtf8("a\xc2\xa0" "b\xe2\x80\xa8" "c\n")));
   }
@@ -653,7 +653,7 @@ class WizardTest : public QObject, WizardFixture {
     Press(ui()->ButtonNext);
     const QString unedited = pages_->filePath("unedited.htm");
     files_.to_save << unedited;
-    Click(ui()->Button4);
+    Press(ui()->Button4);
     const QByteArray built = ReadFile(unedited);
     QVERIFY(built.contains("\r\n<body>\r<form"));
 
@@ -665,7 +665,7 @@ class WizardTest : public QObject, WizardFixture {
     cursor.insertText(QStringLiteral("new"));
     const QString saved = pages_->filePath("edited.htm");
     files_.to_save << saved;
-    Click(ui()->Button4);
+    Press(ui()->Button4);
     QByteArray expected = built;
     expected.replace("\ny\n", "\nZ\nnewy\n");
     QCOMPARE(ReadFile(saved), expected);
@@ -766,7 +766,7 @@ class WizardTest : public QObject, WizardFixture {
     Press(ui()->ButtonNext);
     Press(ui()->ButtonNext);
     files_.to_save << pages_->path();
-    Click(ui()->Button4);
+    Press(ui()->Button4);
     QCOMPARE(messages_.shown.last(),
              "Cannot create file " + pages_->path() + "\n" + QString(kNotRegularFile));
     QVERIFY(ui()->EditSave->text().isEmpty());
