@@ -5,9 +5,13 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/random.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -16,24 +20,68 @@ namespace {
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr size_t kSignals = std::size(kCleanupSignals);
-constexpr char kTempName[] = ".skelvane-XXXXXX";
+constexpr char kTempName[] = ".skelvane-";
+constexpr size_t kRandomChars = 6;
+constexpr int kTries = 100;
 
 std::mutex g_one_at_a_time;
 
-// What the handler removes. g_path_live is set only while a file of that
-// name exists; both change with the cleanup signals held back.
+// What the handlers remove, when the process ends by a signal taken on any
+// thread or by exit(). The name is recorded before the file is made;
+// g_path_live is set only while a file of that name made here exists.
+// g_making is set while the file is being made: a handler on another thread
+// waits for it, so that it removes a file made just then and never one of
+// another program's that happened to have the name. Once the process is
+// ending (g_ending), no file is made any more.
 char g_path[PATH_MAX];
-volatile sig_atomic_t g_path_live = 0;
+std::atomic<int> g_path_live{0};
+std::atomic<int> g_making{0};
+std::atomic<int> g_ending{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used in signal handlers");
 
 struct sigaction g_saved[kSignals];
 bool g_installed[kSignals];
 struct sigaction g_saved_xfsz;
 
 // Only async-signal-safe calls in here.
-extern "C" void RemoveTempAndDie(int signal_number) {
+void RemoveTemp() {
+  g_ending = 1;
+  // A file system that hangs must not keep the process from ending.
+  for (int waited_ms = 0; g_making && waited_ms < 2000; ++waited_ms) {
+    const struct timespec ms = {0, 1000 * 1000};
+    ::nanosleep(&ms, nullptr);
+  }
   if (g_path_live) ::unlink(g_path);
+}
+
+extern "C" void RemoveTempAndDie(int signal_number) {
+  RemoveTemp();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
+}
+
+// Qt ends the program with exit() when its display goes away, while a
+// worker thread may be writing.
+extern "C" void RemoveTempAtExit() { RemoveTemp(); }
+
+// Six characters of [A-Za-z0-9] for the name.
+void RandomName(char* out) {
+  static constexpr char kChars[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[kRandomChars];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^
+                        (static_cast<unsigned long>(::getpid()) << 20) ^
+                        static_cast<unsigned long>(now.tv_sec);
+    for (unsigned char& b : bytes) {
+      mix = mix * 6364136223846793005UL + 1442695040888963407UL;
+      b = static_cast<unsigned char>(mix >> 33);
+    }
+  }
+  for (size_t i = 0; i < kRandomChars; ++i) out[i] = kChars[bytes[i] % (sizeof kChars - 1)];
+  out[kRandomChars] = '\0';
 }
 
 template <typename Step>
@@ -51,6 +99,12 @@ int WithSignalsHeld(Step step) {
 }
 
 void InstallHandlers() {
+  static const bool at_exit = [] {
+    std::atexit(RemoveTempAtExit);
+    std::at_quick_exit(RemoveTempAtExit);
+    return true;
+  }();
+  (void)at_exit;
   struct sigaction action {};
   action.sa_handler = RemoveTempAndDie;
   sigemptyset(&action.sa_mask);
@@ -82,17 +136,30 @@ void RestoreHandlers() {
 
 TempFile::TempFile(const std::string& folder) : one_at_a_time_(g_one_at_a_time) {
   InstallHandlers();
-  const std::string name = folder + kTempName;
-  if (name.size() >= sizeof g_path) {
+  const std::string prefix = folder + kTempName;
+  if (prefix.size() + kRandomChars >= sizeof g_path) {
     error_ = ENAMETOOLONG;
     return;
   }
-  std::memcpy(g_path, name.c_str(), name.size() + 1);
-  fd_ = WithSignalsHeld([] {
-    const int fd = ::mkostemp(g_path, O_CLOEXEC);
-    if (fd >= 0) g_path_live = 1;
-    return fd;
-  });
+  for (int attempt = 0; attempt < kTries && fd_ < 0; ++attempt) {
+    fd_ = WithSignalsHeld([&prefix] {
+      g_making = 1;
+      std::memcpy(g_path, prefix.data(), prefix.size());
+      RandomName(g_path + prefix.size());
+      int fd = -1;
+      if (g_ending) {
+        errno = ECANCELED;
+      } else {
+        fd = ::open(g_path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) g_path_live = 1;
+      }
+      const int saved_errno = errno;
+      g_making = 0;
+      errno = saved_errno;
+      return fd;
+    });
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
   if (fd_ < 0) error_ = errno;
 }
 
@@ -116,6 +183,9 @@ int TempFile::Close() {
 
 int TempFile::RenameOver(const std::string& target) {
   return WithSignalsHeld([&target] {
+    // A signal taken on another thread has begun to end the process: the
+    // old file stays as it was.
+    if (g_ending) return ECANCELED;
     if (::rename(g_path, target.c_str()) != 0) return errno;
     g_path_live = 0;
     return 0;

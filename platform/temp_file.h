@@ -5,11 +5,15 @@
 // in any folder whose files may have names of up to 255 bytes. While a
 // TempFile lives:
 //  - SIGINT, SIGTERM and SIGHUP, where they would end the process, first
-//    remove the file and then end it as they would have;
+//    remove the file and then end it as they would have, on whichever
+//    thread takes them, also while the file is being made;
+//  - exit() and quick_exit() remove it too (Qt calls exit() when its
+//    display goes, while a worker thread may be writing);
 //  - SIGXFSZ is ignored, so that a file size limit makes write() fail with
 //    EFBIG instead of killing the process with the file in place.
 // The signal dispositions are put back when it is destroyed. One TempFile
-// exists at a time in a process; a second waits for the first.
+// exists at a time in a process; a second waits for the first. Once the
+// process is ending, none is made (ECANCELED).
 #pragma once
 
 #include <mutex>

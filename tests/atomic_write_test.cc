@@ -13,6 +13,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/temp_file.h"
 #include "temp_dir.h"
 
 namespace skelvane {
@@ -280,6 +283,42 @@ TEST(AtomicWrite, KilledWriteLeavesTheOldFile) {
     EXPECT_EQ(Leftovers(dir.Path("")), std::vector<std::string>());
   }
   EXPECT_TRUE(killed);
+}
+
+// Qt ends the program with exit() when its display goes, while the worker
+// thread writes; the temporary file was left beside the page.
+TEST(AtomicWrite, ExitWhileAnotherThreadWritesLeavesNoTemporaryFile) {
+  struct Case {
+    const char* name;
+    void (*end)(int);
+  } cases[] = {
+      {"exit", [](int code) { std::exit(code); }},
+      {"quick_exit", [](int code) { std::quick_exit(code); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::fflush(nullptr);  // nothing buffered is written twice
+    const int status = InChild(
+        [&] {
+          std::thread writer([&] {
+            TempFile temp(dir.Path("") + "/");
+            if (temp.error() != 0) std::_Exit(2);
+            for (;;) pause();  // the write never ends
+          });
+          writer.detach();
+          const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (Leftovers(dir.Path("")).empty() && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          c.end(Leftovers(dir.Path("")).empty() ? 3 : 1);
+          return 4;
+        },
+        [](pid_t) {});
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(Leftovers(dir.Path("")), std::vector<std::string>());
+  }
 }
 
 TEST(AtomicWrite, FileSizeLimitFailsTheWriteAndSignalsComeBack) {

@@ -11,7 +11,11 @@
 // N, N+     the Nth such call (from 1); with "+", it and every later one.
 // EFFECT    an errno name (ENOSPC) or number: the call fails with it
 //           (close still closes); "short": write() writes half the bytes;
-//           SIGTERM, SIGINT, SIGHUP, SIGKILL: raised in place of the call.
+//           SIGTERM, SIGINT, SIGHUP, SIGKILL: raised in place of the call;
+//           then-SIGTERM (open, mkostemp): the call is made, then the
+//           signal goes to the process, where a thread that does not hold
+//           it back takes it, while the caller waits a moment before it
+//           returns, as when a signal from outside lands just then.
 //
 //   SKELVANE_FAULT="write@.skelvane-:1:short,write@.skelvane-:2:ENOSPC"
 //     the temporary file's first write is cut short, the second finds the
@@ -51,6 +55,7 @@ struct Rule {
   bool and_later = false;
   int error = 0;   // errno to fail with
   int signal = 0;  // or a signal to raise
+  bool after = false;  // the signal goes to the process after the call
   bool short_write = false;
   std::atomic<long> seen{0};
   std::array<bool, kMaxFd> marked{};  // descriptors opened on a path holding `text`
@@ -104,7 +109,8 @@ void Parse(std::string_view text, Rule* rule) {
   if (rule->and_later) count.remove_suffix(1);
   rule->nth = std::atol(std::string(count).c_str());
   rule->short_write = effect == "short";
-  rule->signal = SignalByName(effect);
+  rule->after = effect.starts_with("then-");
+  rule->signal = SignalByName(rule->after ? effect.substr(5) : effect);
   rule->error = rule->short_write || rule->signal != 0 ? 0 : ErrnoByName(effect);
   if (rule->nth < 1) Refuse(text, "N counts from 1");
   if (!rule->short_write && rule->signal == 0 && rule->error <= 0) Refuse(text, "unknown effect");
@@ -148,13 +154,22 @@ void Mark(int fd, const char* path) {
 // Raises the rule's signal, or fails the call with its errno. True when
 // the call must not go on.
 bool Strike(Rule* rule) {
-  if (rule == nullptr || rule->short_write) return false;
+  if (rule == nullptr || rule->short_write || rule->after) return false;
   if (rule->signal != 0) {
     ::raise(rule->signal);
     return false;  // a handled signal lets the call go on
   }
   errno = rule->error;
   return true;
+}
+
+// The signal of a then- rule, once the call is made.
+void StrikeAfter(Rule* rule) {
+  if (rule == nullptr || !rule->after) return;
+  const int saved_errno = errno;
+  ::kill(::getpid(), rule->signal);
+  ::usleep(300 * 1000);
+  errno = saved_errno;
 }
 
 template <typename F>
@@ -197,9 +212,11 @@ int open(const char* path, int flags, ...) {
     mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
   }
-  if (Strike(Fire("open", path, -1))) return -1;
+  Rule* rule = Fire("open", path, -1);
+  if (Strike(rule)) return -1;
   const int fd = real(path, flags, mode);
   Mark(fd, path);
+  StrikeAfter(rule);
   return fd;
 }
 
@@ -207,9 +224,11 @@ int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int mkostemp(char* templ, int flags) {
   static const auto real = Real<int (*)(char*, int)>("mkostemp");
-  if (Strike(Fire("mkostemp", templ, -1))) return -1;
+  Rule* rule = Fire("mkostemp", templ, -1);
+  if (Strike(rule)) return -1;
   const int fd = real(templ, flags);
   Mark(fd, templ);
+  StrikeAfter(rule);
   return fd;
 }
 

@@ -5,15 +5,19 @@
 // temporary file is left, and the reason is told.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fault/program_run.h"
@@ -147,7 +151,7 @@ TEST_F(WriteFaults, EachFailingStepLeavesTheOldFile) {
     bool profile_only = false;
     const char* verb = "create";
   } cases[] = {
-      {"temporary file cannot be made", "mkostemp:1:ENOSPC", "No space left on device"},
+      {"temporary file cannot be made", "open@.skelvane-:1:ENOSPC", "No space left on device"},
       {"write fails", "write@.skelvane-:1:EIO", "Input/output error"},
       {"short write, then the disk is full",
        "write@.skelvane-:1:short,write@.skelvane-:2:ENOSPC", "No space left on device"},
@@ -207,6 +211,52 @@ TEST_F(WriteFaults, KilledWriteLeavesTheOldFile) {
       EXPECT_EQ(TempDir::Read(Target(r)), Old(r));
       EXPECT_EQ(Names(target_.Path("")), before);
     }
+  }
+}
+
+// The wizard writes on a worker thread, which holds the signals back while
+// it makes the temporary file; a signal that came just then was taken by
+// the window's thread, which did not know the file yet and left it.
+TEST_F(WriteFaults, SignalOnAnotherThreadWhileTheTemporaryFileIsMade) {
+  struct Kill {
+    int signal_number;
+    const char* effect;
+  } kills[] = {
+      {SIGTERM, "then-SIGTERM"},
+      {SIGINT, "then-SIGINT"},
+      {SIGHUP, "then-SIGHUP"},
+  };
+  for (const Kill& k : kills) {
+    const int signal_number = k.signal_number;
+    SCOPED_TRACE(k.effect);
+    target_.Write("out.htm", kOldPage);
+    const std::set<std::string> before = Names(target_.Path(""));
+    // Whichever call makes the file.
+    const std::string rules = std::string("mkostemp@.skelvane-:1:") + k.effect +
+                              ",open@.skelvane-:1:" + k.effect;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      Arm(rules.c_str());
+      std::thread writer([this] {
+        FileError error;
+        (void)WriteFileAtomically(out_, "new page", &error);
+      });
+      writer.join();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    // The old page, unless a loaded machine let the write finish before the
+    // signal was taken; never a part of either.
+    const std::string now = TempDir::Read(out_);
+    EXPECT_TRUE(now == kOldPage || now == "new page") << now;
+    EXPECT_EQ(Names(target_.Path("")), before);
   }
 }
 
