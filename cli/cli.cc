@@ -62,6 +62,11 @@ class Messages {
     code_ = std::max(code_, failure.code);
   }
 
+  // Told the same way; the exit code stays.
+  void Warn(const std::string& message) {
+    Tell(std::string(kProgram) + ": warning: " + message + "\n");
+  }
+
   [[nodiscard]] int code() const { return code_; }
 
  private:
@@ -305,15 +310,17 @@ struct ScriptTemplate {
 // or standard output; --diff prints the diff in the page's stead.
 std::optional<Failure> BuildPage(const Args& args, const std::string& page,
                                  const ScriptTemplate& script_template, const CliContext& context,
-                                 CliOutput* output) {
-  // As sed -i does, a page that could not be replaced is not read: reading
-  // a FIFO would wait for a writer, a device would be read to no end.
-  if (args.in_place) {
-    WriteTarget target;
-    std::string reason;
-    if (!ResolveWriteTarget(page, &target, &reason) && reason == kNotRegularFile) {
-      return Failure{1, CommandLineText({"Cannot create file " + page, reason})};
-    }
+                                 CliOutput* output, Messages* messages) {
+  std::optional<std::string> target;
+  if (args.in_place) target = page;
+  if (args.out_path && *args.out_path != kStandardStream) target = *args.out_path;
+  // A target that may not be replaced is refused before anything is read,
+  // as a shell refuses a redirect before the command runs: a FIFO would
+  // wait for a writer, a device be read to no end.
+  ReplaceTarget replace;
+  if (target) {
+    FileError error;
+    if (!MayReplace(*target, &replace, &error)) return Failure{1, CommandLineText(error)};
   }
   std::string bytes;
   LoadedPage loaded;
@@ -342,13 +349,17 @@ std::optional<Failure> BuildPage(const Args& args, const std::string& page,
   }
   if (built.kind != BuildOutcome::kBuilt) return PageFailure(1, page, built.message);
 
-  std::optional<std::string> target;
-  if (args.in_place) target = page;
-  if (args.out_path && *args.out_path != kStandardStream) target = *args.out_path;
   if (target) {
     FileError error;
     if (!WriteFileAtomically(*target, built.page, &error)) {
       return Failure{1, CommandLineText(error)};
+    }
+    if (replace.links > 1) {
+      const size_t others = replace.links - 1;
+      messages->Warn(*target + " had " + std::to_string(replace.links) + " hard links; " +
+                     (others == 1 ? "the other link keeps"
+                                  : "the other " + std::to_string(others) + " keep") +
+                     " the old page");
     }
   }
   if (args.diff) {
@@ -390,7 +401,7 @@ void Build(const Args& args, const CliContext& context, CliOutput* output, Messa
   }
   size_t failed = 0;
   for (const std::string& page : args.pages) {
-    if (auto failure = BuildPage(args, page, script_template, context, output)) {
+    if (auto failure = BuildPage(args, page, script_template, context, output, messages)) {
       if (args.in_place) failure->code = 1;
       messages->Fail(*failure);
       ++failed;

@@ -1,5 +1,6 @@
 #include "platform/write_target.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,33 @@ bool ResolveWriteTarget(const std::string& path, WriteTarget* target, std::strin
     }
     current = text.starts_with('/') ? text : FolderOf(current) + text;
   }
+}
+
+bool MayReplace(const std::string& path, ReplaceTarget* replace, FileError* error) {
+  const std::string message = "Cannot create file " + path;
+  std::string reason;
+  *replace = {};
+  if (!ResolveWriteTarget(path, &replace->target, &reason)) {
+    *error = {message, reason};
+    return false;
+  }
+  const WriteTarget& target = replace->target;
+  if (target.exists) {
+    struct stat st {};
+    if (::stat(target.path.c_str(), &st) != 0 ||
+        ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
+      *error = SystemError(message, errno);
+      return false;
+    }
+    replace->links = static_cast<size_t>(st.st_nlink);
+  }
+  const std::string folder = target.folder.empty() ? "." : target.folder;
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    *error = SystemError(message, errno);
+    return false;
+  }
+  *error = {};
+  return true;
 }
 
 }  // namespace skelvane

@@ -5,7 +5,10 @@
 // and replaces the file it ends at; the links stay links.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "platform/file_error.h"
 
 namespace skelvane {
 
@@ -27,5 +30,38 @@ struct WriteTarget {
 // FIFO, socket or folder is never replaced).
 [[nodiscard]] bool ResolveWriteTarget(const std::string& path, WriteTarget* target,
                                       std::string* reason);
+
+// What a write to a path would replace, looked at before writing.
+struct ReplaceTarget {
+  WriteTarget target;
+  // Hard links of the file replaced, 0 when the write creates it. With
+  // more than one, the write gives only this name a new file; the other
+  // names keep the old contents, which the user should be told.
+  size_t links = 0;
+};
+
+// Whether the user may replace what a write to `path` lands on, asked
+// before reading or building anything, so that a file the user may not
+// write is refused as a shell redirect and a careful editor refuse it,
+// although the atomic write (WriteFileAtomically), which renames a new file
+// over the old one, could replace it. Judged as the kernel judges this
+// process (effective user and groups: faccessat with AT_EACCESS), so root
+// may replace any file on a file system mounted for writing. Refused, with
+// *error set to "Cannot create file PATH" and the reason:
+//  - whatever ResolveWriteTarget refuses, with its reason (kNotRegularFile
+//    for a FIFO, device, socket or folder, also at the end of a link);
+//  - an existing file the user may not write: the system's reason,
+//    "Permission denied", "Read-only file system", "Operation not
+//    permitted" (an immutable file);
+//  - a folder in which the user may not create and rename the temporary
+//    file (write and search permission), or that does not exist: its reason.
+// The answer holds when it is given; the write checks again as it goes.
+// Examples, for a user who is not root:
+//   "page.htm" (mode 0644, 2 links)  -> true, {{"page.htm", "", true}, 2}
+//   "new.htm" (missing)              -> true, {{"new.htm", "", false}, 0}
+//   "page.htm" (mode 0444)           -> false, {"Cannot create file page.htm",
+//                                               "Permission denied"}
+//   "no/such/out.htm"                -> false, ... "No such file or directory"
+[[nodiscard]] bool MayReplace(const std::string& path, ReplaceTarget* replace, FileError* error);
 
 }  // namespace skelvane

@@ -17,6 +17,7 @@
 #include "output/form_tag_rewrite.h"
 #include "output/page_builder.h"
 #include "platform/file_error.h"
+#include "test_user.h"
 
 namespace skelvane {
 namespace {
@@ -330,6 +331,110 @@ TEST_F(CliBuildTest, InPlaceRefusesWhatIsNotARegularFileUnread) {
                                        " fields " + ShellQuoted(fifo));
   EXPECT_EQ(read.code, 0) << read.err;
   EXPECT_EQ(read.out, "x\n");
+}
+
+// A page or OUT the user may not write is refused with the system's
+// reason, as a shell redirect refuses it, and stays as it was, although a
+// rename could replace it. Root, who may write anything, runs the program
+// as nobody.
+TEST_F(CliBuildTest, TargetsTheUserMayNotWriteAreRefused) {
+  TempDir work;
+  const std::string tmpl = work.Write("skmodel.txt", TempDir::Read(template_));
+  const std::string page = work.Write("page.htm", kTwoForms);
+  const std::string old = "previous result";
+  std::filesystem::create_directories(work.Path("closed"));
+  for (const char* name : {"read-only.htm", "closed/out.htm", "out.htm", "in-place.htm",
+                           "read-only page.htm"}) {
+    work.Write(name, std::string(name).ends_with("page.htm") || std::string(name) == "in-place.htm"
+                         ? kTwoForms
+                         : old);
+  }
+  std::filesystem::create_symlink("read-only.htm", work.Path("to read-only.htm"));
+  GiveToTestUser(work);
+  ASSERT_EQ(chmod(work.Path("read-only.htm").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(work.Path("read-only page.htm").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(work.Path("closed").c_str(), 0555), 0);
+  const std::string build = std::string(SKELVANE_CLI) +
+                            " build --account 12864 --form-number 3 --template " +
+                            ShellQuoted(tmpl) + " ";
+  struct Case {
+    std::string name;
+    std::string args;
+    std::string target;
+    std::string refused;  // the message; "": written
+  } cases[] = {
+      {"read-only OUT", ShellQuoted(page) + " -o " + ShellQuoted(work.Path("read-only.htm")),
+       "read-only.htm", "Cannot create file " + work.Path("read-only.htm") + ": Permission denied\n"},
+      {"link to a read-only OUT",
+       ShellQuoted(page) + " -o " + ShellQuoted(work.Path("to read-only.htm")), "read-only.htm",
+       "Cannot create file " + work.Path("to read-only.htm") + ": Permission denied\n"},
+      {"read-only page in place", "--in-place " + ShellQuoted(work.Path("read-only page.htm")),
+       "read-only page.htm",
+       "Cannot create file " + work.Path("read-only page.htm") +
+           ": Permission denied\nskelvane-cli: 1 of 1 page not updated\n"},
+      {"OUT in a folder the user may not write",
+       ShellQuoted(page) + " -o " + ShellQuoted(work.Path("closed/out.htm")), "closed/out.htm",
+       "Cannot create file " + work.Path("closed/out.htm") + ": Permission denied\n"},
+      {"writable OUT", ShellQuoted(page) + " -o " + ShellQuoted(work.Path("out.htm")), "out.htm",
+       ""},
+      {"writable page in place", "--in-place " + ShellQuoted(work.Path("in-place.htm")),
+       "in-place.htm", ""},
+  };
+  const std::string built = Cli(BuildArgs(page)).out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = TempDir::Read(work.Path(c.target));
+    const std::string said = AsTestUser([&] {
+      const CliRun r = Shell(work, build + c.args);
+      return std::to_string(r.code) + " " + r.err;
+    });
+    if (c.refused.empty()) {
+      EXPECT_EQ(said, "0 ");
+      EXPECT_EQ(TempDir::Read(work.Path(c.target)), built);
+      continue;
+    }
+    EXPECT_EQ(said, "1 skelvane-cli: " + c.refused);
+    EXPECT_EQ(TempDir::Read(work.Path(c.target)), before);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(work.Path("to read-only.htm")));
+  ASSERT_EQ(chmod(work.Path("closed").c_str(), 0755), 0);
+}
+
+// A file with other hard links is replaced as always, but the user is told
+// that the other names keep the old page; the exit status stays.
+TEST_F(CliBuildTest, HardLinkedTargetsAreWrittenWithAWarning) {
+  const std::string built = Build({}).out;
+  struct Case {
+    std::string name;
+    int links;
+    bool in_place;
+    std::string warning;  // after "skelvane-cli: warning: PATH had N hard links; "
+  } cases[] = {
+      {"OUT, one link", 1, false, ""},
+      {"OUT, two links", 2, false, "the other link keeps the old page"},
+      {"OUT, three links", 3, false, "the other 2 keep the old page"},
+      {"page in place, two links", 2, true, "the other link keeps the old page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    const std::string target = work.Write("target.htm", c.in_place ? kTwoForms : "old");
+    for (int i = 1; i < c.links; ++i) {
+      ASSERT_EQ(link(target.c_str(), work.Path("name" + std::to_string(i) + ".htm").c_str()), 0);
+    }
+    const CliRun r = c.in_place ? Cli(BuildArgs(target, {"--in-place"}))
+                                : Cli(BuildArgs(page_, {"-o", target}));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, c.warning.empty() ? ""
+                                       : "skelvane-cli: warning: " + target + " had " +
+                                             std::to_string(c.links) + " hard links; " +
+                                             c.warning + "\n");
+    EXPECT_EQ(TempDir::Read(target), built);
+    for (int i = 1; i < c.links; ++i) {
+      EXPECT_EQ(TempDir::Read(work.Path("name" + std::to_string(i) + ".htm")),
+                c.in_place ? kTwoForms : "old");
+    }
+  }
 }
 
 // The diff: "--- PAGE", "+++ " and where the page went, hunks as diff -u

@@ -9,7 +9,9 @@
 
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/write_target.h"
 #include "temp_dir.h"
+#include "test_user.h"
 
 namespace skelvane {
 namespace {
@@ -97,6 +99,65 @@ TEST(Files, FailedWriteLeavesTheOldFile) {
     ++files;
   }
   EXPECT_EQ(files, 1u);
+}
+
+// What a user who is not root may replace (root is dropped to nobody for
+// the calls): a file the user may not write is refused although a rename
+// could replace it, and the hard links of the file are counted.
+TEST(MayReplace, RefusesWhatTheUserMayNotWriteAndCountsLinks) {
+  TempDir dir;
+  dir.Write("page.htm", "x");
+  dir.Write("linked.htm", "x");
+  ASSERT_EQ(link(dir.Path("linked.htm").c_str(), dir.Path("other name.htm").c_str()), 0);
+  dir.Write("read-only.htm", "x");
+  std::filesystem::create_symlink("read-only.htm", dir.Path("to read-only.htm"));
+  std::filesystem::create_symlink("page.htm", dir.Path("to page.htm"));
+  std::filesystem::create_directories(dir.Path("closed"));
+  dir.Write("closed/page.htm", "x");
+  ASSERT_EQ(mkfifo(dir.Path("fifo").c_str(), 0644), 0);
+  GiveToTestUser(dir);
+  ASSERT_EQ(chmod(dir.Path("read-only.htm").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.Path("closed").c_str(), 0555), 0);
+  struct Case {
+    std::string name;
+    std::string path;
+    std::string answer;  // "links N" or the refusal's reason
+  } cases[] = {
+      {"writable file", "page.htm", "links 1"},
+      {"file with a second name", "linked.htm", "links 2"},
+      {"missing file", "new.htm", "links 0"},
+      {"link to a writable file", "to page.htm", "links 1"},
+      {"file the user may not write", "read-only.htm", "Permission denied"},
+      {"link to such a file", "to read-only.htm", "Permission denied"},
+      {"writable file in a folder the user may not write", "closed/page.htm",
+       "Permission denied"},
+      {"missing folder", "no/page.htm", "No such file or directory"},
+      {"FIFO", "fifo", kNotRegularFile},
+  };
+  const std::string answers = AsTestUser([&] {
+    std::string said;
+    for (const Case& c : cases) {
+      ReplaceTarget replace;
+      FileError error;
+      const std::string path = dir.Path(c.path);
+      if (MayReplace(path, &replace, &error)) {
+        said += "links " + std::to_string(replace.links);
+      } else {
+        said += error.message == "Cannot create file " + path ? error.reason : error.message;
+      }
+      said += '\n';
+    }
+    return said;
+  });
+  ASSERT_EQ(chmod(dir.Path("closed").c_str(), 0755), 0);
+  size_t at = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t end = answers.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << answers;
+    EXPECT_EQ(answers.substr(at, end - at), c.answer);
+    at = end + 1;
+  }
 }
 
 }  // namespace
