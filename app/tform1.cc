@@ -71,10 +71,6 @@ TForm1::TForm1(const std::string& command_line, TForm5* dialog, Desktop desktop,
     list->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
   FitScreen();
-  // Centred as designed, and so where it stands is known before the window
-  // manager has placed it: a dialog or a message box of the embedded start
-  // centres on it.
-  CentreOn(this, nullptr);
   setAcceptDrops(true);
 }
 
@@ -234,9 +230,12 @@ void TForm1::Start(const std::string& command_line) {
   }
   PageChanged(ui_->PageControl1->currentIndex());
   if (start_.embedded) {
-    // A page that cannot be read ends the program like a page without a form.
+    // A page that cannot be read ends the program like a page without a
+    // form. The load waits until the window is on the screen, where the
+    // window manager has placed it: the multiple-forms dialog and the
+    // message boxes it may show stand centred on the window.
     starting_ = true;
-    LoadPageFile(start_.embedded_path);
+    start_pending_ = true;
   }
 }
 
@@ -260,6 +259,7 @@ void TForm1::showEvent(QShowEvent* event) {
     // screen fits that one.
     QTimer::singleShot(0, this, &TForm1::FitScreen);
     connect(windowHandle(), &QWindow::screenChanged, this, &TForm1::FitScreen);
+    if (start_pending_) windowHandle()->installEventFilter(this);
   }
   QWidget::showEvent(event);
 }
@@ -305,6 +305,16 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose && start_pending_ &&
+      windowHandle()->isExposed()) {
+    windowHandle()->removeEventFilter(this);
+    // Started after the events that came with the exposure: the window's
+    // place may be among them.
+    QTimer::singleShot(0, this, [this] {
+      start_pending_ = false;
+      LoadPageFile(start_.embedded_path);
+    });
+  }
   if (event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     for (auto& [label, handler] : clickable_) {

@@ -53,9 +53,10 @@ class TForm1 : public QWidget {
   // closes and the program ends. The page loads after the window shows, so
   // this is known once Busy() is over.
   bool ShouldRun() const { return should_run_; }
-  // A load, a build, a save, a copy or a write-back is running;
-  // WorkFinished follows.
-  bool Busy() const { return busy_->active(); }
+  // A load, a build, a save, a copy or a write-back is running, or the
+  // embedded start's load waits for the window to show; WorkFinished
+  // follows.
+  bool Busy() const { return busy_->active() || start_pending_; }
 
   Ui::TForm1* ui() const { return ui_.get(); }
   const RuleList& rules() const { return rules_; }
@@ -204,6 +205,7 @@ class TForm1 : public QWidget {
   ChangeView* changes_;
   std::unique_ptr<BusyState> busy_;
   bool starting_ = false;  // the embedded start's load is running
+  bool start_pending_ = false;  // it waits for the window to show
   bool writing_back_ = false;
 };
 

@@ -832,8 +832,8 @@ class ConventionsTest : public QObject, WizardFixture {
 
   // An embedded start showed the multiple-forms dialog and its message
   // boxes in the screen's upper left, the dialog taller than designed:
-  // the window's place was not known yet, and the tags wrapped at the
-  // width of a dialog never laid out.
+  // they came before the window manager had placed the window, and the
+  // tags wrapped at the width of a dialog never laid out.
   void EmbeddedStartCentresItsDialogAndBoxes_data() {
     QTest::addColumn<QByteArray>("html");  // empty: no page at all
     QTest::addColumn<bool>("dialog");
@@ -875,15 +875,28 @@ class ConventionsTest : public QObject, WizardFixture {
     if (!dialog) boxes.start(10);
     window_ = std::make_unique<TForm1>(("tn-" + path).toStdString(), nullptr, desktop);
     window_->show();
+    // As a window manager places a new window before it shows it.
+    const QPoint placed(30, 60);
+    struct PlaceOnExposure : QObject {
+      QWidget* window;
+      QPoint at;
+      bool done = false;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (!done && event->type() == QEvent::Expose) {
+          done = true;
+          window->move(at);
+        }
+        return false;
+      }
+    } manager;
+    manager.window = window_.get();
+    manager.at = placed;
+    window_->windowHandle()->installEventFilter(&manager);
     WaitIdle();
     QVERIFY(!shown.isNull());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    // The window stands centred on its screen, so its place is known
-    // before the window manager has placed it.
     QVERIFY(window_shown);
-    const QPoint window_off = over.center() - screen.center();
-    QVERIFY2(std::abs(window_off.x()) <= 2 && std::abs(window_off.y()) <= 2,
-             qPrintable(QString("window at %1,%2").arg(over.x()).arg(over.y())));
+    QCOMPARE(over.topLeft(), placed);
     const QPoint off = shown.center() - over.center();
     if (dialog) {
       // Exactly centred, at the designed size: the tags fit on it.
