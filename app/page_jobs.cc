@@ -67,7 +67,17 @@ PageSave SavePageJob(const std::string& path, std::shared_ptr<const std::string>
                      std::optional<QString> edited, TextCodec codec, const std::string& line_end) {
   PageSave save;
   std::string edited_bytes;
-  if (edited) edited_bytes = EditedResult(*built, Encode(*edited, codec), line_end);
+  if (edited) {
+    // Encode would make such a character "?" and report nothing.
+    if (std::optional<QString> c = FirstUnencodable(*edited, codec)) {
+      // Where the first copy of the first such character stands.
+      save.unencodable = *c;
+      save.unencodable_at = edited->indexOf(*c);
+      save.message = UnencodableMessage(QStringLiteral("updated HTML code"), *c, codec);
+      return save;
+    }
+    edited_bytes = EditedResult(*built, Encode(*edited, codec), line_end);
+  }
   FileError error;
   if (!WriteFileAtomically(path, edited ? edited_bytes : *built, &error)) {
     save.message = FromUtf8(DialogText(error));

@@ -52,11 +52,16 @@ struct PageBuild {
 struct PageSave {
   bool written = false;
   QString message;  // when not written: why
+  // When that is why: the first character of the edited text that the
+  // page's encoding cannot hold, and where it stands.
+  QString unencodable;
+  qsizetype unencodable_at = -1;
 };
 
 // Saves the updated page to `path`: `built` as the engine made it, or with
 // `edited` (the result box's text, each line end "\n") the built page as
-// edited (see output/edited_result.h), in `codec`.
+// edited (see output/edited_result.h), in `codec`. An edited text that
+// holds a character `codec` cannot hold writes nothing, as Add refuses it.
 [[nodiscard]] PageSave SavePageJob(const std::string& path,
                                    std::shared_ptr<const std::string> built,
                                    std::optional<QString> edited, TextCodec codec,

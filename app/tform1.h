@@ -171,6 +171,8 @@ class TForm1 : public QWidget {
   // Where Save As writes, asked in the save dialog; nothing when cancelled.
   std::optional<QString> ChooseSaveTarget();
   void PageSaved(const QString& file, const PageSave& saved);
+  // Selects `text` where it stands in the box, at `at`, and scrolls to it.
+  void ShowInBox(qsizetype at, const QString& text);
 
   std::unique_ptr<Ui::TForm1> ui_;
   QSize designed_;

@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "app/background.h"
 #include "app/change_view.h"
@@ -156,6 +158,7 @@ void TForm1::PageSaved(const QString& file, const PageSave& saved) {
   EndWork();
   if (!saved.written) {
     Message(saved.message);
+    if (saved.unencodable_at >= 0) ShowInBox(saved.unencodable_at, saved.unencodable);
     emit WorkFinished();
     return;
   }
@@ -165,6 +168,20 @@ void TForm1::PageSaved(const QString& file, const PageSave& saved) {
               .arg(file));
   ui_->EditSave->setText(file);
   emit WorkFinished();
+}
+
+void TForm1::ShowInBox(qsizetype at, const QString& text) {
+  // The text read has one character for each of the box's; but the box
+  // may have been edited since.
+  QTextDocument* document = ui_->RichEdit1->document();
+  if (at + text.size() >= document->characterCount()) return;
+  QTextCursor cursor(document);
+  cursor.setPosition(static_cast<int>(at));
+  cursor.setPosition(static_cast<int>(at + text.size()), QTextCursor::KeepAnchor);
+  if (cursor.selectedText() != text) return;
+  ui_->RichEdit1->setTextCursor(cursor);
+  ui_->RichEdit1->ensureCursorVisible();
+  ui_->RichEdit1->setFocus();
 }
 
 void TForm1::EditSaveChange() {

@@ -98,9 +98,7 @@ std::optional<QString> TForm1::UnencodableEdit() const {
     const QLineEdit* line = EditOf(value.edit);
     if (line == nullptr) continue;
     if (std::optional<QString> c = FirstUnencodable(line->text(), page_codec_)) {
-      return QStringLiteral("The %1 holds \"%2\", a character that this page's encoding "
-                            "(%3) cannot hold. Please change it.")
-          .arg(FromUtf8(value.edit_label), *c, CodecName(page_codec_));
+      return UnencodableMessage(FromUtf8(value.edit_label), *c, page_codec_);
     }
   }
   return std::nullopt;

@@ -43,6 +43,12 @@ QString CodecName(TextCodec codec) {
   return codec == TextCodec::kUtf8 ? QStringLiteral("UTF-8") : QStringLiteral("Latin-1");
 }
 
+QString UnencodableMessage(const QString& where, const QString& character, TextCodec codec) {
+  return QStringLiteral("The %1 holds \"%2\", a character that this page's encoding (%3) cannot "
+                        "hold. Please change it.")
+      .arg(where, character, CodecName(codec));
+}
+
 QString BoxText(std::string_view bytes, TextCodec codec) {
   QString text = Decode(bytes, codec);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -28,6 +28,11 @@ enum class TextCodec { kUtf8, kLatin1 };
 // How messages name the codec: "UTF-8", "Latin-1".
 [[nodiscard]] QString CodecName(TextCodec codec);
 
+// The refusal of typed text that holds `character`, which `codec` cannot
+// hold; `where` names the control by its label: "punctuation characters".
+[[nodiscard]] QString UnencodableMessage(const QString& where, const QString& character,
+                                         TextCodec codec);
+
 // The program's own texts (messages, settings) are UTF-8.
 [[nodiscard]] QString FromUtf8(std::string_view text);
 [[nodiscard]] std::string ToUtf8(const QString& text);

@@ -671,6 +671,52 @@ class WizardTest : public QObject, WizardFixture {
     QCOMPARE(ReadFile(saved), expected);
   }
 
+  // On a Latin-1 page a euro sign typed into the result box was saved as
+  // "?", and the save said it had succeeded.
+  void ResultBoxRefusesWhatThePagesEncodingCannotHold_data() {
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("saved");  // how the typed text is saved; empty: refused
+    const QByteArray latin1 = "<head><title>Caf\xe9</title></head><form><input name=a></form>\r\n";
+    const QByteArray utf8 = "<head><title>Caf\xc3\xa9</title></head><form><input name=a></form>\r\n";
+    QTest::newRow("latin-1, euro sign") << latin1 << QString::fromUtf8("\xe2\x82\xac") << QByteArray();
+    QTest::newRow("latin-1, outside the bmp") << latin1 << QString::fromUtf8("\xf0\x9f\x99\x82") << QByteArray();
+    QTest::newRow("latin-1, e acute") << latin1 << QString::fromUtf8("\xc3\xa9") << QByteArray("\xe9");
+    QTest::newRow("utf-8, euro sign") << utf8 << QString::fromUtf8("\xe2\x82\xac") << QByteArray("\xe2\x82\xac");
+  }
+  void ResultBoxRefusesWhatThePagesEncodingCannotHold() {
+    QFETCH(QByteArray, html);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, saved);
+    Start();
+    PickPage(Page("p.htm", html));
+    Press(ui()->ButtonNext);
+    Press(ui()->ButtonNext);
+    const QString target = Page("out.htm", "old");
+    files_.to_save << target;
+    Press(ui()->Button4);
+    const QByteArray built = ReadFile(target);
+    QVERIFY(built.contains("process.cgi"));
+    WriteFile(target, "old");
+    messages_.shown.clear();
+    QTextCursor(ui()->RichEdit1->document()).insertText("<!-- " + typed + " -->");
+    files_.to_save << target;
+    Press(ui()->Button4);
+    QCOMPARE(messages_.shown.size(), 1);
+    if (!saved.isEmpty()) {
+      QCOMPARE(ReadFile(target), "<!-- " + saved + " -->" + built);
+      return;
+    }
+    QCOMPARE(messages_.shown[0], "The updated HTML code holds \"" + typed +
+                                     "\", a character that this page's encoding (Latin-1) cannot "
+                                     "hold. Please change it.");
+    QCOMPARE(ReadFile(target), QByteArray("old"));
+    QCOMPARE(ui()->EditSave->text(), target);  // from the save before
+    // The character is shown, selected.
+    QCOMPARE(ui()->RichEdit1->textCursor().selectedText(), typed);
+    QCOMPARE(ui()->RichEdit1->textCursor().selectionStart(), 5);
+  }
+
   void Latin1EditsKeepWhatTheyCannotEncode() {
     Start();
     PickPage(Page("l.htm", "<form><input name=caf\xe9><input name=phone></form>"));
