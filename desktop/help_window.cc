@@ -28,6 +28,15 @@ HelpBrowser::HelpBrowser(QHelpEngineCore* engine, QWidget* parent)
     : QTextBrowser(parent), engine_(engine) {
   setOpenExternalLinks(false);
   setOpenLinks(true);
+  // The topics are a white page whatever the desktop's theme (help.css);
+  // what the page does not colour itself, such as list bullets, takes the
+  // viewer's text colour, which must then be dark too: help.css's own.
+  QPalette page = palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    page.setColor(group, QPalette::Base, Qt::white);
+    page.setColor(group, QPalette::Text, QColor(0x1f, 0x2a, 0x33));
+  }
+  setPalette(page);
 }
 
 void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type) {

@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextList>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -980,6 +982,48 @@ class ConventionsTest : public QObject, WizardFixture {
     for (const auto& [widget, name] : named) {
       QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), QString(name));
     }
+  }
+
+  // On a dark palette the help's list bullets were drawn white on the
+  // page's white.
+  void HelpBulletsReadOnLightAndDarkPalettes_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void HelpBulletsReadOnLightAndDarkPalettes() {
+    QFETCH(bool, dark);
+    QApplication::setPalette(dark ? DarkPalette() : QApplication::style()->standardPalette());
+    HelpWindows help(&messages_);
+    help.ShowContext({QStringLiteral(SKELVANE_HELP_FILE), "proc1"}, 1001);
+    HelpWindow* window = help.Window("proc1");
+    QVERIFY(window && QTest::qWaitForWindowExposed(window));
+    HelpBrowser* browser = window->browser();
+    int items = 0;
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+      QTextList* list = block.textList();
+      if (list == nullptr || list->format().style() != QTextListFormat::ListDisc) continue;
+      ++items;
+      QTextCursor at(block);
+      browser->setTextCursor(at);
+      browser->ensureCursorVisible();
+      QApplication::processEvents();
+      const QRect line = browser->cursorRect(at);
+      const QImage shot = browser->viewport()->grab().toImage();
+      // The page behind the text, and the darkest pixel left of the text,
+      // where the bullet is.
+      const QColor page = shot.pixelColor(shot.width() - 4, line.center().y());
+      double best = 1;
+      for (int y = std::max(0, line.top()); y <= std::min(shot.height() - 1, line.bottom()); ++y) {
+        for (int x = 0; x < line.left(); ++x) best = std::max(best, Contrast(shot.pixelColor(x, y), page));
+      }
+      if (items == 1) Snap(window, dark ? "help-dark" : "help-light");
+      QVERIFY2(best >= 3, qPrintable(QString("bullet of \"%1\": contrast %2 on %3")
+                                         .arg(block.text().left(30)).arg(best).arg(page.name())));
+      if (items == 3) break;
+    }
+    QVERIFY(items > 0);
+    window->close();
   }
 
   void TextReadsOnLightAndDarkPalettes_data() {
