@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <string_view>
@@ -414,11 +415,56 @@ void Build(const Args& args, const CliContext& context, CliOutput* output, Messa
   }
 }
 
-// The wizard and skelvane-cli find the template and the help through this.
+// `relative` read from the working folder, without its "." steps and
+// doubled slashes; ".." steps stay, as only the system knows where they
+// lead through links. ("sk/./x", in /home/a) -> "/home/a/sk/x".
+std::optional<std::string> FromWorkingFolder(std::string_view relative, int* error_number) {
+  char* here = ::getcwd(nullptr, 0);
+  if (here == nullptr) {
+    *error_number = errno;
+    return std::nullopt;
+  }
+  std::string path = here;
+  std::free(here);
+  while (!relative.empty()) {
+    const size_t slash = relative.find('/');
+    const std::string_view step = relative.substr(0, slash);
+    relative.remove_prefix(slash == std::string_view::npos ? relative.size() : slash + 1);
+    if (step.empty() || step == ".") continue;
+    if (!path.ends_with('/')) path += '/';
+    path += step;
+  }
+  return path;
+}
+
+// The wizard and skelvane-cli find the template and the help through this,
+// as a plain prefix: so it is stored absolute, and only a folder that holds
+// the template is taken.
 std::optional<Failure> SetProgramFolder(const Args& args) {
   std::string folder = args.pages[0];
   if (folder.empty()) return UsageError("set-program-folder takes a folder, not ''");
+  // The profile's line would end there and keep only the folder's start.
+  if (folder.find_first_of("\r\n") != std::string::npos) {
+    return UsageError("set-program-folder takes a folder without a line break, not " +
+                      Quoted(MessageText(folder)));
+  }
+  if (!folder.starts_with('/')) {
+    int error_number = 0;
+    std::optional<std::string> absolute = FromWorkingFolder(folder, &error_number);
+    if (!absolute) {
+      return Failure{1, CommandLineText(SystemError("Cannot find the working folder",
+                                                    error_number))};
+    }
+    folder = std::move(*absolute);
+  }
   if (!folder.ends_with('/')) folder += '/';
+  const std::string refused = "cannot use " + folder + " as the program folder: ";
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return Failure{2, refused + std::strerror(errno)};
+  const std::string script_template = ProgramFolderFile(folder, kTemplateFileName);
+  if (::stat(script_template.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return Failure{2, refused + "it holds no script template " + std::string(kTemplateFileName)};
+  }
   FileError error;
   if (!WriteProfileString(kSettingsFile, kSettingsSection, kProgramFolderKey, folder, &error)) {
     return Failure{1, CommandLineText(error)};

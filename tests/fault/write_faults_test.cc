@@ -96,7 +96,7 @@ class WriteFaults : public ::testing::Test {
       FileError error;
       Arm(rules);
       o.written = r == kCallWrite ? WriteFileAtomically(out_, "new page", &error)
-                                  : WriteProfileString(ini_, "Settings", "main dir", "/new/", &error);
+                                  : WriteProfileString(ini_, "Settings", "main dir", NewFolder(), &error);
       Arm(nullptr);
       o.said = o.written ? "" : CommandLineText(error) + "\n";
       return o;
@@ -105,7 +105,7 @@ class WriteFaults : public ::testing::Test {
         r == kCliBuild ? std::vector<std::string>{SKELVANE_CLI, "build", page_, "--account", "12864",
                                                   "--form-number", "1", "--template", template_,
                                                   "-o", out_}
-                       : std::vector<std::string>{SKELVANE_CLI, "set-program-folder", "/new"};
+                       : std::vector<std::string>{SKELVANE_CLI, "set-program-folder", NewFolder()};
     const ProgramRun run = RunProgram(
         argv, {{{"LD_PRELOAD", SKELVANE_FAULT_LIBRARY},
                 {"SKELVANE_FAULT", rules},
@@ -124,6 +124,10 @@ class WriteFaults : public ::testing::Test {
     return o;
   }
 
+  // The program folder the profile gets: one that holds the template, as
+  // set-program-folder takes no other.
+  std::string NewFolder() const { return sources_.Path(""); }
+
   // The bytes a successful write leaves.
   bool HoldsNewBytes(Runner r) const {
     const std::string now = TempDir::Read(Target(r));
@@ -131,7 +135,7 @@ class WriteFaults : public ::testing::Test {
       case kCliBuild: return now.find("process.cgi") != std::string::npos;
       case kCallWrite: return now == "new page";
       default:
-        return now == "; mine\r\n[Settings]\r\nsk_id=23456\r\nmain dir=/new/\r\n";
+        return now == "; mine\r\n[Settings]\r\nsk_id=23456\r\nmain dir=" + NewFolder() + "\r\n";
     }
   }
 
