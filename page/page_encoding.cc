@@ -47,6 +47,10 @@ std::string_view WideEncodingByNuls(std::string_view head) {
 std::optional<std::string> UnreadableEncodingMessage(std::string_view page) {
   constexpr std::string_view kAdvice =
       ", which Skelvane cannot read. Please save the page as UTF-8 and try again.";
+  // Some editors put a UTF-8 mark in front of any text, wide text too; left
+  // in, it would shift the NUL bytes by three and the byte order read from
+  // them would come out reversed.
+  if (page.starts_with("\xEF\xBB\xBF")) page.remove_prefix(3);
   if (std::string_view bom = ByteOrderMark(page); !bom.empty()) {
     return "This page is saved as " + std::string(bom) + std::string(kAdvice);
   }

@@ -18,9 +18,11 @@ inline constexpr std::string_view kNotTextMessage =
 // mark, or whose first 4,096 bytes (all of them, when fewer) are at least
 // one quarter NUL bytes; nothing for any other page. An encoding is named
 // only where the NUL bytes stand as wide text has them; other files with
-// that many NUL bytes are not text (kNotTextMessage).
+// that many NUL bytes are not text (kNotTextMessage). A UTF-8 mark in front
+// is passed over first.
 //   "\xFF\xFE<\0h\0"      -> "This page is saved as UTF-16 (little-endian), ..."
 //   "<\0h\0t\0m\0l\0"    -> "This page looks like UTF-16 (little-endian) text ..."
+//   "\xEF\xBB\xBF<\0h\0t\0m\0l\0" -> the same
 //   "\x7F" "ELF\2\1\1\0\0\0" -> kNotTextMessage
 //   "<html>\0"            -> nothing
 [[nodiscard]] std::optional<std::string> UnreadableEncodingMessage(std::string_view page);

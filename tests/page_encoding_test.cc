@@ -36,6 +36,17 @@ TEST(UnreadableEncodingMessage, NamesTheEncoding) {
       {"UTF-16 BE without mark", Widen(html, 2, true), "looks like UTF-16 (big-endian)"},
       {"UTF-32 LE without mark", Widen(html, 4, false), "looks like UTF-32 (little-endian)"},
       {"UTF-32 BE without mark", Widen(html, 4, true), "looks like UTF-32 (big-endian)"},
+      // A UTF-8 mark in front of wide text shifts its NUL bytes by three.
+      {"UTF-8 mark, then UTF-16 LE", "\xEF\xBB\xBF"s + Widen(html, 2, false),
+       "looks like UTF-16 (little-endian)"},
+      {"UTF-8 mark, then UTF-16 BE", "\xEF\xBB\xBF"s + Widen(html, 2, true),
+       "looks like UTF-16 (big-endian)"},
+      {"UTF-8 mark, then UTF-32 LE", "\xEF\xBB\xBF"s + Widen(html, 4, false),
+       "looks like UTF-32 (little-endian)"},
+      {"UTF-8 mark, then UTF-32 BE", "\xEF\xBB\xBF"s + Widen(html, 4, true),
+       "looks like UTF-32 (big-endian)"},
+      {"UTF-8 mark, then a UTF-16 LE mark", "\xEF\xBB\xBF\xFF\xFE"s + Widen(html, 2, false),
+       "saved as UTF-16 (little-endian)"},
       {"a quarter NUL, no pattern", "ab\0c"s, "not a text page"},
       {"a program", "\x7F" "ELF\2\1\1\0\0\0\0\0\0\0\0\0\3\0>\0\1\0\0\0\x60\x10\0\0"s +
                          std::string(200, '\0') + "GCC: (Debian 12.2.0-14) 12.2.0\0.text\0"s,
