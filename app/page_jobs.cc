@@ -5,6 +5,7 @@
 #include "output/edited_result.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/write_target.h"
 
 namespace skelvane {
 
@@ -78,23 +79,38 @@ PageSave SavePageJob(const std::string& path, std::shared_ptr<const std::string>
     }
     edited_bytes = EditedResult(*built, Encode(*edited, codec), line_end);
   }
+  // A file the user may not write is refused, as an editor refuses it,
+  // though the rename of the atomic write could replace it.
+  ReplaceTarget replace;
   FileError error;
-  if (!WriteFileAtomically(path, edited ? edited_bytes : *built, &error)) {
+  if (!MayReplace(path, &replace, &error) ||
+      !WriteFileAtomically(path, edited ? edited_bytes : *built, &error)) {
     save.message = FromUtf8(DialogText(error));
     return save;
   }
   save.written = true;
+  save.other_links = replace.links > 1 ? replace.links - 1 : 0;
   return save;
+}
+
+QString OtherLinksNote(size_t other_links) {
+  if (other_links == 0) return {};
+  return other_links == 1
+             ? QStringLiteral("\n\nThe file had another name (a hard link), which keeps the old page.")
+             : QStringLiteral("\n\nThe file had %1 other names (hard links), which keep the old page.")
+                   .arg(other_links);
 }
 
 WriteBack WriteBackJob(const std::string& path, const std::string& bytes) {
   WriteBack back;
+  ReplaceTarget replace;
   FileError error;
-  if (!WriteFileAtomically(path, bytes, &error)) {
+  if (!MayReplace(path, &replace, &error) || !WriteFileAtomically(path, bytes, &error)) {
     back.write_error = FromUtf8(DialogText(error));
     return back;
   }
   back.written = true;
+  back.other_links = replace.links > 1 ? replace.links - 1 : 0;
   if (!WriteProfileString(kEditorSettingsFile, kSettingsSection, kCompletionKey, "1", &error)) {
     back.profile_error = FromUtf8(DialogText(error));
   }

@@ -52,6 +52,9 @@ struct PageBuild {
 struct PageSave {
   bool written = false;
   QString message;  // when not written: why
+  // Written: hard links of the file replaced besides the one written,
+  // which keep the old page.
+  size_t other_links = 0;
   // When that is why: the first character of the edited text that the
   // page's encoding cannot hold, and where it stands.
   QString unencodable;
@@ -69,9 +72,14 @@ struct PageSave {
 
 struct WriteBack {
   bool written = false;
+  size_t other_links = 0;  // written: see PageSave
   QString write_error;    // when not written
   QString profile_error;  // written, but val_comp could not be recorded
 };
+
+// A line for the message after a write that left `other_links` hard links
+// with the old page; empty for none.
+[[nodiscard]] QString OtherLinksNote(size_t other_links);
 
 // Writes the updated page over the editor's page and records val_comp=1 in
 // the editor's settings file.

@@ -55,7 +55,8 @@ void TForm1::EmbeddedBuilt(BuildOutcome::Kind outcome) {
           return;
         }
         if (!back.profile_error.isEmpty()) Message(back.profile_error);
-        Message(QStringLiteral("Validation code has been added to your form."));
+        Message(QStringLiteral("Validation code has been added to your form.") +
+                OtherLinksNote(back.other_links));
         close();
         emit WorkFinished();
       });

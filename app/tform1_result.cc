@@ -165,7 +165,8 @@ void TForm1::PageSaved(const QString& file, const PageSave& saved) {
   rules_at_rest_ = built_rules_;
   Message(QStringLiteral("Your HTML page has been saved to file %1. You can click the Test button "
                          "on the right to test the form in your browser.")
-              .arg(file));
+              .arg(file) +
+          OtherLinksNote(saved.other_links));
   ui_->EditSave->setText(file);
   emit WorkFinished();
 }

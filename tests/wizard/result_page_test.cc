@@ -13,8 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <grp.h>
+#include <sys/wait.h>
 #include <thread>
 
+#include "app/page_jobs.h"
 #include "cli/cli.h"
 #include "desktop/box_filler.h"
 #include "desktop/box_reader.h"
@@ -106,6 +110,74 @@ class ResultPageTest : public QObject, WizardFixture {
  private slots:
   void init() { Fresh(); }
   void cleanup() { Done(); }
+
+  // Save As once replaced a read-only file through the rename of its atomic
+  // write, and said nothing of a hard-linked file's other names.
+  void SaveAsRefusesWhatTheUserMayNotWriteAndTellsOfOtherLinks() {
+    const QByteArray built =
+        BuildToPage3("links.htm", "<head></head><form name=f><input name=a></form>");
+    const QString target = pages_->filePath("linked.htm");
+    const QString other = pages_->filePath("other-name.htm");
+    {
+      QFile old(target);
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      old.write("old");
+    }
+    QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(other).constData()), 0);
+    messages_.shown.clear();
+    files_.to_save << target;
+    Press(ui()->Button4);
+    QCOMPARE(ReadFile(target), built);
+    QCOMPARE(ReadFile(other), QByteArray("old"));
+    QVERIFY2(messages_.shown.value(0).endsWith(
+                 "\n\nThe file had another name (a hard link), which keeps the old page."),
+             qPrintable(messages_.shown.value(0)));
+
+    // A file the user may not write, saved by a user who is not root (root
+    // may write any file): refused with the system's reason, left as it was.
+    char folder[] = "/tmp/skelvane-readonly-XXXXXX";
+    QVERIFY(mkdtemp(folder) != nullptr);
+    const std::string path = std::string(folder) + "/page.htm";
+    {
+      QFile old(QString::fromStdString(path));
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      old.write("old");
+    }
+    const bool root = geteuid() == 0;
+    constexpr uid_t kNobody = 65534;
+    if (root) {
+      QCOMPARE(chown(folder, kNobody, kNobody), 0);
+      QCOMPARE(chown(path.c_str(), kNobody, kNobody), 0);
+    }
+    QCOMPARE(chmod(path.c_str(), 0444), 0);
+    int fds[2];
+    QCOMPARE(pipe(fds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      const bool dropped = !root || (setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 &&
+                                     setuid(kNobody) == 0);
+      const QByteArray said =
+          dropped ? SavePageJob(path, std::make_shared<const std::string>("new"), std::nullopt,
+                                TextCodec::kUtf8, "\n")
+                        .message.toUtf8()
+                  : QByteArray("cannot drop root");
+      if (write(fds[1], said.constData(), static_cast<size_t>(said.size())) < 0) _exit(2);
+      _exit(0);
+    }
+    close(fds[1]);
+    QByteArray said;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    QCOMPARE(QString::fromUtf8(said),
+             QString::fromStdString("Cannot create file " + path + "\nPermission denied"));
+    QCOMPARE(ReadFile(QString::fromStdString(path)), QByteArray("old"));
+    chmod(path.c_str(), 0644);
+    std::filesystem::remove_all(folder);
+  }
 
   // The box itself is the reference: the positions it has for the text in
   // front of each offset.
