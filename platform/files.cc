@@ -1,10 +1,13 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "platform/file_attributes.h"
 #include "platform/temp_file.h"
@@ -79,6 +82,60 @@ int FillTemp(TempFile* temp, std::string_view bytes, const OldFile& old) {
   return failure != 0 ? failure : closed;
 }
 
+// Room to spare behind a page, so that the page builder can edit it where
+// it lies.
+size_t RoomFor(size_t size) { return size + (size >> 6) + (1 << 16); }
+
+// Bytes of a length not known ahead (a pipe, a terminal), read into chunks
+// taken from the system and each given back as soon as it is copied on: a
+// page then takes its size in memory about once. A string doubled as it
+// grew would hold up to twice the page, zero-filled, and freed heap chunks
+// would stay with the process.
+class Chunks {
+ public:
+  Chunks() = default;
+  Chunks(const Chunks&) = delete;
+  Chunks& operator=(const Chunks&) = delete;
+  ~Chunks() {
+    for (char* chunk : chunks_) {
+      if (chunk != nullptr) ::munmap(chunk, kChunk);
+    }
+  }
+
+  // Reads `fd` to its end; 0 or the errno of the step that failed.
+  int ReadAll(int fd) {
+    for (;;) {
+      const size_t in_chunk = size_ % kChunk;
+      if (in_chunk == 0 && size_ == chunks_.size() * kChunk) {
+        void* chunk = ::mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                             -1, 0);
+        if (chunk == MAP_FAILED) return errno;
+        chunks_.push_back(static_cast<char*>(chunk));
+      }
+      const ssize_t n = ::read(fd, chunks_.back() + in_chunk, kChunk - in_chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      if (n == 0) return 0;
+      size_ += static_cast<size_t>(n);
+    }
+  }
+
+  // Appends the bytes read to *bytes, giving each chunk back once copied.
+  void MoveTo(std::string* bytes) {
+    bytes->reserve(bytes->size() + RoomFor(size_));
+    for (size_t i = 0; i < chunks_.size(); ++i) {
+      bytes->append(chunks_[i], std::min(kChunk, size_ - i * kChunk));
+      ::munmap(chunks_[i], kChunk);
+      chunks_[i] = nullptr;
+    }
+  }
+
+ private:
+  static constexpr size_t kChunk = size_t{1} << 20;
+  std::vector<char*> chunks_;
+  size_t size_ = 0;
+};
+
 }  // namespace
 
 int ReadOpenFile(int fd, std::string* bytes) {
@@ -86,11 +143,17 @@ int ReadOpenFile(int fd, std::string* bytes) {
   struct stat st {};
   const size_t expected =
       ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  if (expected == 0) {
+    Chunks chunks;
+    if (const int failure = chunks.ReadAll(fd)) return failure;
+    chunks.MoveTo(bytes);
+    return 0;
+  }
   // Read straight into the string; a file that grows meanwhile still reads
-  // whole. Room to spare lets the page builder edit the page where it lies.
+  // whole.
   size_t used = 0;
-  bytes->reserve(expected + (expected >> 6) + (1 << 16));
-  bytes->resize(expected > 0 ? expected + 1 : 1 << 16);
+  bytes->reserve(RoomFor(expected));
+  bytes->resize(expected + 1);
   for (;;) {
     if (used == bytes->size()) bytes->resize(bytes->size() * 2);
     const ssize_t n = ::read(fd, bytes->data() + used, bytes->size() - used);

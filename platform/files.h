@@ -13,7 +13,9 @@ namespace skelvane {
 [[nodiscard]] bool ReadWholeFile(const std::string& path, std::string* bytes, FileError* error);
 
 // Reads an open file from where it stands to its end; 0 or the errno of
-// the read that failed.
+// the read that failed (ENOMEM when memory runs out). A page whose length
+// is not known ahead (from a pipe or a terminal) takes its size in memory
+// about once while it is read, not twice.
 [[nodiscard]] int ReadOpenFile(int fd, std::string* bytes);
 
 // Replaces the file at `path` with `bytes`, whole or not at all: the bytes

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -99,6 +101,50 @@ TEST(Files, FailedWriteLeavesTheOldFile) {
     ++files;
   }
   EXPECT_EQ(files, 1u);
+}
+
+// A page from a pipe, whose length is not known ahead, takes its size in
+// memory about once: a buffer doubled as it grew (and zero-filled) held up
+// to twice the page. 65 MiB is just past a doubling step of that buffer.
+TEST(Files, PageFromAPipeTakesItsSizeInMemoryOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own memory hides the reader's";
+#else
+  constexpr size_t kPage = size_t{65} << 20;
+  int data[2], answer[2];
+  ASSERT_EQ(pipe(data), 0);
+  ASSERT_EQ(pipe(answer), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(data[1]);
+    struct rusage start {};
+    getrusage(RUSAGE_SELF, &start);
+    std::string bytes;
+    const int failure = ReadOpenFile(data[0], &bytes);
+    const long said[2] = {failure == 0 ? static_cast<long>(bytes.size()) : -failure,
+                          start.ru_maxrss};
+    _exit(write(answer[1], said, sizeof said) == sizeof said ? 0 : 1);
+  }
+  close(data[0]);
+  close(answer[1]);
+  const std::string block(1 << 16, 'x');
+  for (size_t sent = 0; sent < kPage; sent += block.size()) {
+    ASSERT_EQ(write(data[1], block.data(), block.size()), static_cast<ssize_t>(block.size()));
+  }
+  close(data[1]);
+  long said[2] = {};
+  EXPECT_EQ(read(answer[0], said, sizeof said), static_cast<ssize_t>(sizeof said));
+  close(answer[0]);
+  int status = 0;
+  struct rusage usage {};
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  EXPECT_EQ(said[0], static_cast<long>(kPage));
+  // ru_maxrss is in KiB; the reader's peak above what it had at the start.
+  const long grown = usage.ru_maxrss - said[1];
+  EXPECT_LT(grown, static_cast<long>(kPage / 1024 * 5 / 4))
+      << "peak " << usage.ru_maxrss << " KiB, at the start " << said[1] << " KiB";
+  EXPECT_GE(grown, static_cast<long>(kPage / 1024)) << "the page was not all held";
+#endif
 }
 
 // What a user who is not root may replace (root is dropped to nobody for
