@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -16,6 +17,7 @@
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 #include "app/background.h"
 #include "app/change_view.h"
@@ -26,6 +28,7 @@
 #include "desktop/box_filler.h"
 #include "desktop/box_reader.h"
 #include "desktop/buddy_names.h"
+#include "desktop/page_scroll.h"
 #include "desktop/window_placement.h"
 #include "job/build_job.h"
 #include "job/page_loader.h"
@@ -81,16 +84,34 @@ void TForm1::FitScreen() {
     // The pages scroll, and Back and Continue stay in sight below them.
     // Only where needed: the scroll area lays the pages out again, which
     // costs a fifth of the start-up.
-    scroll_ = new QScrollArea(this);
+    scroll_ = ScrollPages(ui_->PageControl1);
     scroll_->setObjectName(QStringLiteral("PageScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setAccessibleName(QStringLiteral("Wizard step"));
-    scroll_->setWidgetResizable(true);
-    delete layout()->replaceWidget(ui_->PageControl1, scroll_);
-    scroll_->setWidget(ui_->PageControl1);
-    ui_->PageControl1->show();
   }
+  if (!labels_wrap_ && designed_.width() > room.width()) WrapLabels();
   FitOnScreen(this, designed_);
+}
+
+void TForm1::WrapLabels() {
+  labels_wrap_ = true;
+  // Qt lays a wrapping label out a line short of its text even where its
+  // row has room; so a label designed to stay on one line takes its row's
+  // spare width, up to that line, before the row's stretch does.
+  std::vector<QWidget*> wrapped;
+  for (QLabel* label : ui_->PageControl1->findChildren<QLabel*>()) {
+    if (label->text().isEmpty() || label->wordWrap()) continue;
+    label->setMaximumWidth(label->sizeHint().width());
+    label->setWordWrap(true);
+    wrapped.push_back(label);
+  }
+  for (QHBoxLayout* row : ui_->PageControl1->findChildren<QHBoxLayout*>()) {
+    for (int i = 0; i < row->count(); ++i) {
+      if (std::find(wrapped.begin(), wrapped.end(), row->itemAt(i)->widget()) != wrapped.end()) {
+        row->setStretch(i, 1);
+      }
+    }
+  }
 }
 
 void TForm1::Wire() {

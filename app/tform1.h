@@ -113,6 +113,8 @@ class TForm1 : public QWidget {
 
   // The window's size and place for its screen (see FitOnScreen).
   void FitScreen();
+  // On a screen narrower than the pages: every text label wraps.
+  void WrapLabels();
   void FormShow();
   void TabSheet1Show();
   void TabSheet2Show();
@@ -177,6 +179,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<Ui::TForm1> ui_;
   QSize designed_;
   QScrollArea* scroll_ = nullptr;  // around the pages on a screen too small for them
+  bool labels_wrap_ = false;
   TForm5* dialog_;
   Desktop desktop_;
   WizardStart start_;

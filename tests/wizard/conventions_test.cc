@@ -153,8 +153,9 @@ class ConventionsTest : public QObject, WizardFixture {
     ui()->PageControl1->setCurrentIndex(2);
   }
 
-  // Run on the default screen and, by its own CTest entry, on a screen
-  // smaller than the window's designed size.
+  // Run on the default screen and, by CTest entries of their own, on a
+  // screen smaller than the window's designed size and on a larger one at
+  // twice the scale; on those the pages scrolled sideways and cut text.
   void WindowFitsItsScreen() {
     Start();
     const QRect room = window_->screen()->availableGeometry();
@@ -174,25 +175,59 @@ class ConventionsTest : public QObject, WizardFixture {
     // start-up time.
     QCOMPARE(scroll != nullptr, expected != designed);
     if (scroll == nullptr) return;
-    ShowPage(2);
-    QApplication::processEvents();
-    QCOMPARE(scroll->verticalScrollBar()->isVisible(), designed.height() > expected.height());
-    QCOMPARE(scroll->horizontalScrollBar()->isVisible(), designed.width() > expected.width());
-    // The last edit of page 2 can be scrolled to; Back and Continue are in
-    // sight without scrolling.
-    scroll->ensureWidgetVisible(ui()->EditErrorMsg);
-    QApplication::processEvents();
-    const QRect seen(scroll->viewport()->mapTo(window_.get(), QPoint(0, 0)),
-                     scroll->viewport()->size());
-    const QRect edit(ui()->EditErrorMsg->mapTo(window_.get(), QPoint(0, 0)),
-                     ui()->EditErrorMsg->size());
-    QVERIFY(seen.intersects(edit));
-    for (QWidget* button : {static_cast<QWidget*>(ui()->ButtonBack),
-                            static_cast<QWidget*>(ui()->ButtonNext)}) {
-      const QRect at(button->mapTo(window_.get(), QPoint(0, 0)), button->size());
-      QVERIFY2(window_->rect().contains(at), qPrintable(button->objectName()));
+    ShowPage(3);
+    // Each page, from the last back to the first: the pages scroll up and
+    // down only, as wide as the screen; no text is cut at the right edge.
+    for (const char* name : {"page3", "page2", "page1"}) {
+      QTest::qWait(50);  // the page shown laid out in the scroll area
+      QCOMPARE(scroll->verticalScrollBar()->isVisible(), designed.height() > expected.height());
+      QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), name);
+      QWidget* page = ui()->PageControl1->currentWidget();
+      const int width = scroll->viewport()->width();
+      for (QWidget* w : VisibleControls(page)) {
+        const QRect at(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+        QVERIFY2(at.left() >= 0 && at.right() < width,
+                 qPrintable(QString("%1: %2 at %3..%4 of %5").arg(name, w->objectName())
+                                .arg(at.left()).arg(at.right()).arg(width)));
+        auto* label = qobject_cast<QLabel*>(w);
+        if (label == nullptr || label->text().isEmpty()) continue;
+        const bool whole = label->wordWrap()
+                               ? label->height() >= label->heightForWidth(label->width())
+                               : label->width() >= label->sizeHint().width();
+        QVERIFY2(whole, qPrintable(QString("%1: %2 %3x%4 shows part of \"%5\"")
+                                       .arg(name, label->objectName())
+                                       .arg(label->width()).arg(label->height())
+                                       .arg(label->text())));
+      }
+      // What the user works with can be scrolled to, whole; Back and
+      // Continue are in sight without scrolling.
+      QList<QWidget*> reachable;
+      if (page == ui()->TabSheet2) reachable = {ui()->EditErrorMsg};
+      if (page == ui()->TabSheet5) {
+        // The box whole, with the scroll bars at its edges.
+        reachable = {ui()->RichEdit1, ui()->Button3, ui()->Button4, ui()->EditSave, ui()->Button5};
+      }
+      for (QWidget* w : reachable) {
+        QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+        // Whole: ensureWidgetVisible would show an edit's cursor only.
+        const QRect in_pages(w->mapTo(scroll->widget(), QPoint(0, 0)), w->size());
+        scroll->ensureVisible(in_pages.center().x(), in_pages.center().y(), in_pages.width() / 2 + 1,
+                              in_pages.height() / 2 + 1);
+        QApplication::processEvents();
+        const QRect seen(scroll->viewport()->mapTo(window_.get(), QPoint(0, 0)),
+                         scroll->viewport()->size());
+        const QRect at(w->mapTo(window_.get(), QPoint(0, 0)), w->size());
+        QVERIFY2(seen.contains(at), qPrintable(QString("%1: %2").arg(name, w->objectName())));
+      }
+      for (QWidget* button : {static_cast<QWidget*>(ui()->ButtonBack),
+                              static_cast<QWidget*>(ui()->ButtonNext)}) {
+        const QRect at(button->mapTo(window_.get(), QPoint(0, 0)), button->size());
+        QVERIFY2(window_->rect().contains(at), qPrintable(button->objectName()));
+      }
+      scroll->verticalScrollBar()->setValue(0);
+      Snap(window_.get(), QString("%1-small-screen").arg(name));
+      if (page != ui()->TabSheet1) Click(ui()->ButtonBack);
     }
-    Snap(window_.get(), "page2-small-screen");
   }
 
   void DialogTagBoxesFitTheirText_data() {
