@@ -278,13 +278,14 @@ export async function submit(v, { beforeSend = null } = {}) {
   if (button) await button.click();
   else await page.evaluate((form) => document.querySelector(form).requestSubmit(), FORM).catch(() => {});
   // Firefox may answer the click before the submit it starts has run; a
-  // page being replaced may not answer at all, or answer from the next.
-  // Generous limits: a loaded machine may take seconds to start a submit.
+  // page being replaced may fail to answer, or answer from the next. A slow
+  // answer is only slow: a loaded machine may take seconds for either, and
+  // a page that went shows its post.
   let went = null;
   for (const end = Date.now() + 15000; went === null && Date.now() < end;) {
-    const now = await Promise.race([state().catch(() => null), pause(1000).then(() => null)]);
-    if (now === null || now.href !== start.href || posts.length > before) went = true;
-    else if (now.log.length > start.log.length) went = now.log[start.log.length];
+    const now = await Promise.race([state().catch(() => 'gone'), pause(5000).then(() => null)]);
+    if (now === 'gone' || (now !== null && now.href !== start.href) || posts.length > before) went = true;
+    else if (now !== null && now.log.length > start.log.length) went = now.log[start.log.length];
     else await pause(50);
   }
   if (!went) return { posted: false, sent: posts.length - before };
@@ -295,7 +296,8 @@ export async function submit(v, { beforeSend = null } = {}) {
   }
   await Promise.race([v.posted(before), pause(15000)]);
   const last = posts[posts.length - 1];
-  return { posted: posts.length > before, method: last?.method, fields: last?.fields, seen };
+  return { posted: posts.length > before, sent: posts.length - before, method: last?.method,
+    fields: last?.fields, seen };
 }
 
 // What the visitor sees and what a screen reader is told: the marked
