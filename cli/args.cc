@@ -169,6 +169,12 @@ constexpr Option kOptions[] = {
                        "instead of the page (with -o or --in-place the page is\n"
                        "written all the same); patch applies it"},
      .refusal_rank = 12},
+    {.name = "--script-before-form",
+     .target = &Args::script_before_form,
+     .commands = {Command::kBuild},
+     .help = {.build = "with rules, on a page without <head> or <body> (an\n"
+                       "include file): put the script just before the form"},
+     .refusal_rank = 13},
     {.name = "--help",
      .short_name = "-h",
      .target = &Args::help,
@@ -369,8 +375,8 @@ constexpr std::string_view kHelpTail =
     "Exit status:\n"
     "  0  done\n"
     "  1  a page cannot be processed (no form, no head or body tag, a rule that\n"
-    "     cannot be stored) or a file cannot be read or written; with\n"
-    "     --in-place, any page that failed\n"
+    "     cannot be stored or has no field name) or a file cannot be read or\n"
+    "     written; with --in-place, any page that failed\n"
     "  2  wrong usage or a refused argument\n"
     "\n"
     "Examples:\n"

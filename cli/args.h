@@ -39,6 +39,7 @@ struct Args {
   std::optional<std::string> out_path;
   bool in_place = false;
   bool diff = false;
+  bool script_before_form = false;
   bool help = false;
   bool version = false;
 };

@@ -18,6 +18,7 @@
 #include "job/page_loader.h"
 #include "job/program_folder.h"
 #include "job/settings.h"
+#include "output/page_builder.h"
 #include "output/page_change.h"
 #include "output/page_diff.h"
 #include "output/processor_account.h"
@@ -46,6 +47,7 @@ struct Failure {
   int code;
   std::string message;  // after "skelvane-cli: "
   bool usage = false;   // followed by the hint to --help
+  std::string way_out = {};  // a line after the message, also after "skelvane-cli: "; or none
 };
 
 Failure UsageError(std::string why) { return {2, std::move(why), true}; }
@@ -58,6 +60,7 @@ class Messages {
 
   void Fail(const Failure& failure) {
     std::string text = std::string(kProgram) + ": " + failure.message + "\n";
+    if (!failure.way_out.empty()) text += std::string(kProgram) + ": " + failure.way_out + "\n";
     if (failure.usage) text += kTryHelp;
     Tell(text);
     code_ = std::max(code_, failure.code);
@@ -332,6 +335,7 @@ std::optional<Failure> BuildPage(const Args& args, const std::string& page,
   choices.account_text = *args.account;
   choices.form_number = *args.form_number;
   choices.embedded = args.embedded;
+  choices.script_before_form = args.script_before_form;
   if (args.rules_given) {
     choices.rules = args.rules;
   } else if (!args.no_rules) {
@@ -348,7 +352,14 @@ std::optional<Failure> BuildPage(const Args& args, const std::string& page,
   if (built.kind == BuildOutcome::kFileError) {
     return Failure{1, CommandLineText({built.message, built.reason})};
   }
-  if (built.kind != BuildOutcome::kBuilt) return PageFailure(1, page, built.message);
+  if (built.kind != BuildOutcome::kBuilt) {
+    Failure failure = PageFailure(1, page, built.message);
+    // An include file has no head or body of its own.
+    if (built.message == kMissingHeadMessage) {
+      failure.way_out = "to put the script just before the form, use --script-before-form";
+    }
+    return failure;
+  }
 
   if (target) {
     FileError error;
@@ -383,7 +394,7 @@ void Build(const Args& args, const CliContext& context, CliOutput* output, Messa
     return;
   }
   for (const std::string& rule : args.rules) {
-    if (auto why = WhyRuleCannotBeStored(rule)) {
+    if (auto why = WhyRuleCannotBeBuilt(rule)) {
       messages->Fail({2, MessageText(*why)});
       return;
     }

@@ -2,7 +2,8 @@
 // then the page.
 //   byte 0: selected form, 1 + b % 3
 //   byte 1: bit 0 embedded run, bit 1 rules present, bit 2 an account
-//           below the processor's range
+//           below the processor's range, bit 3 the script may go before
+//           the form
 //   byte 2: processor form number, 1 + b % 10
 // Checked: the build is deterministic; a failure gives one of the builder's
 // messages; and, when nothing the builder removes can reach the chosen form
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool embedded = (data[1] & 1) != 0;
   const bool rules_present = (data[1] & 2) != 0;
   const bool low_account = (data[1] & 4) != 0;
+  const bool script_before_form = (data[1] & 8) != 0;
   const int form_number = 1 + data[2] % 10;
   const std::string_view page(reinterpret_cast<const char*>(data) + 3, size - 3);
 
@@ -61,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   request.choices.account_text = low_account ? "500" : "12864";
   request.choices.form_number = form_number;
   request.choices.embedded = embedded;
+  request.choices.script_before_form = script_before_form;
   if (rules_present) {
     request.choices.rules = {"email^1^0^Bad address", "fullname^0^1^40^0^Please give your name"};
   }
@@ -74,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           first.error == skelvane::kBlockHoldsFormMessage ||
           first.error == skelvane::kBlockCutsFormTagMessage ||
           first.error == skelvane::UnreadableEncodingMessage(page) ||
-          (rules_present && first.error == skelvane::kMissingHeadMessage));
+          (rules_present && !script_before_form &&
+           first.error == skelvane::kMissingHeadMessage));
     return 0;
   }
   Check(first.error.empty());

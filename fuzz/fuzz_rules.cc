@@ -68,13 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   skelvane::RuleList list;
   const skelvane::AddResult added = skelvane::AddRule(parts[0], form, &list);
   if (added.kind != skelvane::AddResult::kRefused) {
-    Check(!skelvane::WhyRuleCannotBeStored(list.rules()[0]));
+    Check(!skelvane::WhyRuleCannotBeBuilt(list.rules()[0]));
     if (list.rules()[0].size() > 4) Check(RoundTrip(list.rules()) == list.rules());
   }
 
   // The raw bytes as a rule string of their own.
   const std::string rule(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (!skelvane::WhyRuleCannotBeStored(rule) && rule.size() > 4) {
+  if (!skelvane::WhyRuleCannotBeBuilt(rule) && rule.size() > 4) {
     Check(RoundTrip({rule}) == std::vector<std::string>{rule});
   }
   return 0;

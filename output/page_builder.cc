@@ -12,8 +12,10 @@ namespace skelvane {
 namespace {
 
 // Where the block goes: the first "</head>", else "</HEAD>"; without one, a
-// head is inserted in front of the first "<body", else "<BODY".
-bool InsertBlock(std::string* page, std::string_view block, ChangeLog* log) {
+// head is inserted in front of the first "<body", else "<BODY"; without
+// that, at `before_form` when given.
+bool InsertBlock(std::string* page, std::string_view block, std::optional<size_t> before_form,
+                 ChangeLog* log) {
   size_t head_end = FindBytes(*page, "</head>");
   if (head_end == npos) head_end = FindBytes(*page, "</HEAD>");
   if (head_end != npos) {
@@ -24,7 +26,14 @@ bool InsertBlock(std::string* page, std::string_view block, ChangeLog* log) {
   }
   size_t body = FindBytes(*page, "<body");
   if (body == npos) body = FindBytes(*page, "<BODY");
-  if (body == npos) return false;
+  if (body == npos) {
+    if (!before_form) return false;
+    const TextEdit edit{{*before_form, *before_form}, block.size(),
+                        ChangeKind::kValidationBlockInserted};
+    log->Apply(*page, {&edit, 1});
+    page->insert(*before_form, block);
+    return true;
+  }
   const size_t inside = kInsertedHead.find("</head>");
   const TextEdit edits[] = {
       {{body, body}, inside, ChangeKind::kHeadInserted},
@@ -52,7 +61,7 @@ std::optional<ByteRange> EarlierBlock(std::string_view page) {
 BuildResult BuildUpdatedPage(BuildRequest request) {
   BuildResult result;
   for (const std::string& rule : request.choices.rules) {
-    if (auto why = WhyRuleCannotBeStored(rule)) {
+    if (auto why = WhyRuleCannotBeBuilt(rule)) {
       result.error = *why;
       return result;
     }
@@ -94,9 +103,13 @@ BuildResult BuildUpdatedPage(BuildRequest request) {
       tag_range.end -= block->end - block->begin;
     }
   }
-  page = RemoveWebbotComments(std::move(page), tag_range, &log);
+  size_t form_start = tag_range.begin;
+  page = RemoveWebbotComments(std::move(page), tag_range, &log, &form_start);
+  std::optional<size_t> before_form;
+  if (request.choices.script_before_form) before_form = form_start;
   if (!request.choices.rules.empty() &&
-      !InsertBlock(&page, ValidationBlock(script_template, request.choices.rules, tag->form_name), &log)) {
+      !InsertBlock(&page, ValidationBlock(script_template, request.choices.rules, tag->form_name),
+                   before_form, &log)) {
     result.error = kMissingHeadMessage;
     return result;
   }

@@ -39,6 +39,10 @@ struct BuildChoices {
   int form_number = 1;       // 1 to 10
   bool embedded = false;
   std::vector<std::string> rules;
+  // On a page with neither a head end tag nor a body tag (an include file),
+  // the validation block goes right in front of the form's start tag
+  // instead of the build being refused; other pages take no notice.
+  bool script_before_form = false;
 };
 
 struct BuildRequest {
@@ -58,10 +62,11 @@ struct BuildResult {
 };
 
 // Every byte of both texts counts, NUL bytes included. Fails, changing
-// nothing, when a rule cannot travel in the page, the page is in an
-// encoding Skelvane cannot read, the selected form is not in the page, an
-// earlier validation block holds the form's start tag, or there are rules
-// and the page has neither a head end tag nor a body tag.
+// nothing, when a rule cannot travel in the page or names no field
+// (WhyRuleCannotBeBuilt), the page is in an encoding Skelvane cannot read,
+// the selected form is not in the page, an earlier validation block holds
+// the form's start tag, or there are rules, the page has neither a head end
+// tag nor a body tag and the script may not go before the form.
 [[nodiscard]] BuildResult BuildUpdatedPage(BuildRequest request);
 
 // The validation block of an earlier run, which the build removes: the

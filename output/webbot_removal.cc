@@ -113,9 +113,17 @@ std::vector<ByteRange> WebbotCommentRanges(std::string_view text, ByteRange tag)
   return removed;
 }
 
-std::string RemoveWebbotComments(std::string page, ByteRange tag, ChangeLog* log) {
+std::string RemoveWebbotComments(std::string page, ByteRange tag, ChangeLog* log, size_t* place) {
   const std::vector<ByteRange> ranges = WebbotCommentRanges(page, tag);
   if (log) log->Remove(page, ranges, ChangeKind::kWebbotCommentRemoved);
+  if (place) {
+    size_t removed = 0;
+    for (const ByteRange& range : ranges) {
+      if (range.begin >= *place) break;
+      removed += std::min(range.end, *place) - range.begin;
+    }
+    *place -= removed;
+  }
   EraseRanges(&page, ranges);
   return page;
 }

@@ -63,4 +63,12 @@ std::optional<std::string> WhyRuleCannotBeStored(std::string_view rule) {
          ", which Skelvane cannot store in the page. Please change the rule.";
 }
 
+std::optional<std::string> WhyRuleCannotBeBuilt(std::string_view rule) {
+  if (auto why = WhyRuleCannotBeStored(rule)) return why;
+  if (!RuleFieldName(rule).empty()) return std::nullopt;
+  return "The validation rule \"" + std::string(rule) +
+         "\" has no field name, so it would check nothing. Please remove the rule or give it "
+         "the name of a field.";
+}
+
 }  // namespace skelvane

@@ -43,4 +43,11 @@ void RestoreRules(std::string_view page, RuleList* list);
 // (an UncarriableText other than "^"), or nothing when it can.
 [[nodiscard]] std::optional<std::string> WhyRuleCannotBeStored(std::string_view rule);
 
+// Why the build refuses `rule`: WhyRuleCannotBeStored, else a rule whose
+// field name (the text before the first "^") is empty, whose script would
+// check nothing while the form posts as if checked. Nothing when the build
+// takes it; a rule whose code names no type is taken and writes no check.
+//   "^0^1^0^0^m" -> "The validation rule \"^0^1^0^0^m\" has no field name, ..."
+[[nodiscard]] std::optional<std::string> WhyRuleCannotBeBuilt(std::string_view rule);
+
 }  // namespace skelvane

@@ -144,6 +144,8 @@ void ApplyPreset(Preset preset, const std::string* field, RuleForm* form) {
 }
 
 AddResult AddRule(std::string_view field, const RuleForm& form, RuleList* rules) {
+  // The script would find no field to check, and the form would post unchecked.
+  if (field.empty()) return {AddResult::kRefused, 0, std::string(kNamelessFieldMessage)};
   for (char special : {'.', '\'', ' '}) {
     if (field.find(special) != npos) {
       return {AddResult::kRefused, 0,

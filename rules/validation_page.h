@@ -54,8 +54,14 @@ struct AddResult {
   std::string message;  // shown for kRefused and kReplaced
 };
 
-// Add for the field; refuses names with ".", "'" or " ", values the stored
-// rules cannot carry, and limits of the chosen type that are not numbers.
+// Add's refusal of a field without a name, which a check cannot reach.
+inline constexpr std::string_view kNamelessFieldMessage =
+    "You cannot validate this field because it has no name. You must edit your HTML file and "
+    "give the field a name first.";
+
+// Add for the field; refuses an empty name, names with ".", "'" or " ",
+// values the stored rules cannot carry, and limits of the chosen type that
+// are not numbers.
 [[nodiscard]] AddResult AddRule(std::string_view field, const RuleForm& form, RuleList* rules);
 
 // Removes rule i; returns the position to select afterwards, if any.

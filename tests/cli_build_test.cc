@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -16,13 +17,19 @@
 #include "job/page_loader.h"
 #include "output/form_tag_rewrite.h"
 #include "output/page_builder.h"
+#include "output/validation_block.h"
 #include "platform/file_error.h"
+#include "rules/stored_rules.h"
+#include "test_text.h"
 #include "test_user.h"
 
 namespace skelvane {
 namespace {
 
 using CliBuildTest = CliFixture;
+
+const std::string kScriptBeforeFormHint =
+    "to put the script just before the form, use --script-before-form";
 
 TEST_F(CliBuildTest, BuildUsesStoredRulesUnlessToldOtherwise) {
   CliRun stored = Build({});
@@ -41,6 +48,112 @@ TEST_F(CliBuildTest, BuildUsesStoredRulesUnlessToldOtherwise) {
   ASSERT_EQ(none.code, 0);
   EXPECT_EQ(none.out.find("SKELVANE"), std::string::npos);
   EXPECT_NE(none.out.find(std::string(kProcessorActionText)), std::string::npos);
+}
+
+// A rule without a field name, given or stored in the page, is refused as
+// a rule that cannot be stored is: nothing is written.
+TEST_F(CliBuildTest, RulesWithoutAFieldNameAreRefused) {
+  const std::string nameless = "^0^1^0^0^Say something";
+  const std::string stored = dir_.Write(
+      "stored.htm", "<html><head><script>/*\r\n//SKDATA:" + nameless +
+                        ":;\r\n*/</script></head><form><input name=a></form></html>");
+  struct Case {
+    std::string name;
+    std::string page;
+    std::vector<std::string> options;
+    int code;
+    std::string err;
+  } cases[] = {
+      {"given", page_, {"--rule", nameless}, 2, *WhyRuleCannotBeBuilt(nameless)},
+      {"given after a good rule", page_, {"--rule", "email^1^0^m", "--rule", "^1^0^m"}, 2,
+       *WhyRuleCannotBeBuilt("^1^0^m")},
+      {"empty", page_, {"--rule", ""}, 2, *WhyRuleCannotBeBuilt("")},
+      {"stored", stored, {}, 1, stored + ": " + *WhyRuleCannotBeBuilt(nameless)},
+      {"stored, in place", stored, {"--in-place"}, 1,
+       stored + ": " + *WhyRuleCannotBeBuilt(nameless) + "\nskelvane-cli: 1 of 1 page not updated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = TempDir::Read(c.page);
+    const std::string out = dir_.Write("out.htm", "previous result");
+    std::vector<std::string> options = c.options;
+    if (std::find(options.begin(), options.end(), "--in-place") == options.end()) {
+      options.insert(options.end(), {"-o", out});
+    }
+    const CliRun r = Cli(BuildArgs(c.page, options));
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "skelvane-cli: " + c.err + "\n");
+    EXPECT_EQ(TempDir::Read(out), "previous result");
+    EXPECT_EQ(TempDir::Read(c.page), before);
+  }
+  // A named rule whose code names no type is stored, and checks nothing.
+  const CliRun odd = Build({"--rule", "email^7^x"});
+  ASSERT_EQ(odd.code, 0) << odd.err;
+  EXPECT_NE(odd.out.find("//SKDATA:email^7^x:;"), std::string::npos);
+  EXPECT_EQ(odd.out.find("if (!"), std::string::npos);
+}
+
+// An include file, without head or body: refused with a way out, and with
+// --script-before-form the script goes in front of the form, once however
+// often the page is built.
+TEST_F(CliBuildTest, ScriptBeforeTheForm) {
+  const std::string include =
+      "<?php $title = 'Order'; ?>\n<p>Order</p>\n<form name=f><input name=a></form>\n";
+  const std::string page = dir_.Write("include.php", include);
+  const std::vector<std::string> rule = {"--rule", "a^1^0^m"};
+  auto with = [&](std::vector<std::string> extra) {
+    extra.insert(extra.begin(), rule.begin(), rule.end());
+    return BuildArgs(page, extra);
+  };
+  const std::string refusal = "skelvane-cli: " + page + ": " + std::string(kMissingHeadMessage) +
+                              "\nskelvane-cli: " + kScriptBeforeFormHint + "\n";
+
+  const CliRun refused = Cli(with({}));
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, refusal);
+
+  const CliRun built = Cli(with({"--script-before-form"}));
+  ASSERT_EQ(built.code, 0) << built.err;
+  EXPECT_TRUE(built.out.starts_with("<?php $title = 'Order'; ?>\n<p>Order</p>\n\r\n\r\n"
+                                    "<!-- SKELVANE-BEGIN -->TEMPLATE"))
+      << built.out;
+  EXPECT_NE(built.out.find(std::string(kBlockEndText) + "<form name=f "), std::string::npos);
+  // Without rules there is no script to place.
+  EXPECT_EQ(Cli(BuildArgs(page, {"--no-rules", "--script-before-form"})).out,
+            Cli(BuildArgs(page, {"--no-rules"})).out);
+
+  // The diff shows the block going in; patch makes the page of it.
+  const CliRun diff = Cli(with({"--script-before-form", "--diff"}));
+  ASSERT_EQ(diff.code, 0) << diff.err;
+  EXPECT_NE(diff.out.find("\n+<!-- SKELVANE-BEGIN -->TEMPLATE\r\n"), std::string::npos) << diff.out;
+  TempDir work;
+  const std::string copy = work.Write("copy.php", include);
+  work.Write("page.diff", diff.out);
+  const CliRun patched =
+      Shell(work, "patch --binary --batch --fuzz=0 " + copy + " <" + work.Path("page.diff"));
+  EXPECT_EQ(patched.code, 0) << patched.out << patched.err;
+  EXPECT_TRUE(TempDir::Read(copy) == built.out);
+
+  // In place, twice: one block; then without the option, refused again and
+  // the page left as it is.
+  for (int run = 0; run < 2; ++run) {
+    const CliRun again = Cli(with({"--script-before-form", "--in-place"}));
+    ASSERT_EQ(again.code, 0) << again.err;
+  }
+  const std::string twice = TempDir::Read(page);
+  EXPECT_EQ(Count(twice, "<!-- SKELVANE-BEGIN"), 1u);
+  EXPECT_EQ(Count(twice, "<!-- SKELVANE-END"), 1u);
+  EXPECT_EQ(Count(twice, "process.cgi"), 1u);
+  EXPECT_NE(twice.find(std::string(kBlockEndText) + "<form name=f "), std::string::npos);
+  const CliRun without = Cli(with({"--in-place"}));
+  EXPECT_EQ(without.code, 1);
+  EXPECT_EQ(without.err, refusal + "skelvane-cli: 1 of 1 page not updated\n");
+  EXPECT_EQ(TempDir::Read(page), twice);
+
+  // A page with a head takes no notice of the option.
+  EXPECT_EQ(Build({"--script-before-form"}).out, Build({}).out);
 }
 
 TEST_F(CliBuildTest, EmbeddedTakesTheAccountAsItStands) {
@@ -177,7 +290,8 @@ TEST_F(CliBuildTest, InPlaceBatch) {
       {"b.htm", "<p>no form</p>", std::string(kNoFormMessage)},
       {"c.htm", crlf, ""},
       {"gone.htm", "", "Cannot open file %: No such file or directory"},
-      {"d.htm", "<form><input name=a></form>", std::string(kMissingHeadMessage)},
+      {"d.htm", "<form><input name=a></form>",
+       std::string(kMissingHeadMessage) + "\nskelvane-cli: " + kScriptBeforeFormHint},
   };
   for (bool all_good : {false, true}) {
     for (bool diff : {false, true}) {
@@ -461,6 +575,8 @@ TEST_F(CliBuildTest, DiffPatchesBackToTheUpdatedPage) {
        {"--rule", "e^0^1^9^0^m"}},
       {"earlier run", "", {"--rule", "e^3^1^9^1^m"}, false},
       {"CR line ends", "<html><head></head>\r<body><form><input name=e></form>\r</body>", {}},
+      {"include file", "<p>x</p>\n<form name=a><input name=e></form>\n",
+       {"--rule", "e^1^0^m", "--script-before-form"}},
   };
   // A page that a build already went through.
   {

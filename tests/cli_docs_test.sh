@@ -72,6 +72,7 @@ else
   expect "skelvane-cli build order.htm -o " "index.HTML notes.txt order.htm site"
   expect "skelvane-cli build --template n" "notes.txt"
   expect "skelvane-cli build --account 23456 --in" "--in-place"
+  expect "skelvane-cli build order.htm --scr" "--script-before-form"
   expect "skelvane-cli set-program-folder " "site"
   build_options=$(offered "skelvane-cli build --")
   for option in $help_options; do

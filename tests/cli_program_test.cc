@@ -154,7 +154,8 @@ TEST_F(CliProgramTest, MessagesNameTheFileAndTheReason) {
       {"no form, build", BuildArgs(none), 1, none + ": " + std::string(kNoFormMessage)},
       {"UTF-16", {"rules", utf16}, 1, utf16 + ": " + *UnreadableEncodingMessage(wide)},
       {"no head", BuildArgs(headless, {"--rule", "a^1^0^m"}), 1,
-       headless + ": " + std::string(kMissingHeadMessage)},
+       headless + ": " + std::string(kMissingHeadMessage) +
+           "\nskelvane-cli: to put the script just before the form, use --script-before-form"},
       {"no such form", {"fields", page_, "--select", "3"}, 2,
        page_ + ": the page holds 2 forms; there is no form 3"},
       {"missing page", {"forms", dir_.Path("gone.htm")}, 1,

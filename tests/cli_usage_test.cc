@@ -73,6 +73,7 @@ TEST_F(CliUsageTest, UsageErrors) {
       {with({"--json"}), "--json does not go with build"},
       {{"rules", page_, "--diff"}, "--diff does not go with rules"},
       {{"fields", page_, "--in-place"}, "--in-place does not go with fields"},
+      {{"rules", page_, "--script-before-form"}, "--script-before-form does not go with rules"},
       {{"rules", page_, "--display=yes"}, "option '--display' takes no value"},
       {{"fields", page_, "--select"}, "option '--select' needs a value"},
       {{"fields", page_, "--select", "4"}, "--select takes a form choice from 1 to 3, not '4'"},
@@ -220,7 +221,8 @@ TEST(CliHelp, OptionsRuleExamplesAndExamples) {
   EXPECT_EQ(help.err, "");
   for (const char* option : {"--json", "--select", "--display", "--account", "--form-number",
                              "--embedded", "--rule", "--no-rules", "--template", "--output",
-                             "--in-place", "--diff", "--help", "--version", "-o,", "-h,"}) {
+                             "--in-place", "--diff", "--script-before-form", "--help",
+                             "--version", "-o,", "-h,"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(help.out.find(std::string(" ") + option), std::string::npos);
   }

@@ -8,6 +8,7 @@
 #include "change_check.h"
 #include "output/form_tag_rewrite.h"
 #include "output/validation_block.h"
+#include "rules/stored_rules.h"
 #include "test_text.h"
 
 namespace skelvane {
@@ -16,13 +17,14 @@ namespace {
 const std::string kTemplate = "<!-- SKELVANE-BEGIN -->T";
 
 BuildResult Build(std::string_view page, std::vector<std::string> rules,
-                  std::string_view account = "12864") {
+                  std::string_view account = "12864", bool script_before_form = false) {
   BuildRequest request;
   request.page = page;
   request.script_template = kTemplate;
   request.choices.account_text = account;
   request.choices.form_number = 1;
   request.choices.rules = std::move(rules);
+  request.choices.script_before_form = script_before_form;
   return BuildUpdatedPage(request);
 }
 
@@ -78,6 +80,91 @@ TEST(BuildUpdatedPage, NoHeadNoBody) {
   EXPECT_EQ(Count(without_rules.page, "process.cgi"), 1u);
 }
 
+// A page without head or body (an include file) may take the block right
+// in front of the form's start tag; a page with either takes no notice.
+TEST(BuildUpdatedPage, ScriptBeforeTheForm) {
+  struct Case {
+    const char* name;
+    std::string page;
+    std::string before_block;  // the page's bytes in front of the block
+    std::string form_name;
+  } cases[] = {
+      {"include file", "<p>Order</p>\r\n<form name=f><input name=a></form>", "<p>Order</p>\r\n",
+       "f"},
+      {"form first", "<form><input name=a></form>", "", "form1"},
+      {"webbot comment in front of the form", "<p>x</p><!--webbot bot=\"y\" --><form name=f>",
+       "<p>x</p>", "f"},
+      {"server code in front of the form", "<?php if ($x) { ?>\n<form name=f>",
+       "<?php if ($x) { ?>\n", "f"},
+  };
+  const std::vector<std::string> rules = {"a^1^0^m"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Build(c.page, rules).error, kMissingHeadMessage);
+    const BuildResult r = Build(c.page, rules, "12864", true);
+    ASSERT_TRUE(r.ok) << r.error;
+    const std::string head = c.before_block + ValidationBlock(kTemplate, rules, c.form_name);
+    ASSERT_TRUE(r.page.starts_with(head)) << r.page;
+    // Behind the block: the page built without rules, the tag with the
+    // submit hook that rules bring.
+    std::string rest = r.page.substr(head.size());
+    EXPECT_TRUE(rest.starts_with("<form")) << rest;
+    const size_t hook = rest.find(kSubmitHookText);
+    ASSERT_NE(hook, std::string::npos);
+    rest.erase(hook, kSubmitHookText.size());
+    const BuildResult no_rules = Build(c.page, {});
+    ASSERT_TRUE(no_rules.ok);
+    EXPECT_EQ(c.before_block + rest, no_rules.page);
+  }
+
+  // With a head end tag or a body tag the choice changes nothing; without
+  // rules there is no block to place.
+  const struct {
+    const char* name;
+    std::string page;
+    std::vector<std::string> rules;
+  } unchanged[] = {
+      {"head end tag", "<head></head><p><form>", rules},
+      {"body tag", "<BODY><p><form>", rules},
+      {"no rules", "<p><form>", {}},
+  };
+  for (const auto& c : unchanged) {
+    SCOPED_TRACE(c.name);
+    const BuildResult with = Build(c.page, c.rules, "12864", true);
+    const BuildResult without = Build(c.page, c.rules);
+    ASSERT_TRUE(with.ok && without.ok) << with.error << without.error;
+    EXPECT_EQ(with.page, without.page);
+  }
+}
+
+// The block that stands right in front of the form's tag neither holds nor
+// cuts the tag: a later build replaces it, and one without the choice is
+// refused as at first.
+TEST(BuildUpdatedPage, ScriptBeforeTheFormBuiltAgain) {
+  const std::string page = "<?php include 'top.php'; ?>\n<form name=f><input name=a></form>\n";
+  const BuildResult once = Build(page, {"a^1^0^m"}, "12864", true);
+  ASSERT_TRUE(once.ok) << once.error;
+  const BuildResult twice = Build(once.page, {"a^0^1^0^0^n"}, "12864", true);
+  ASSERT_TRUE(twice.ok) << twice.error;
+  EXPECT_EQ(Count(twice.page, "SKELVANE-BEGIN"), 1u);
+  EXPECT_EQ(Count(twice.page, "SKELVANE-END"), 1u);
+  EXPECT_EQ(Count(twice.page, "//SKDATA:"), 1u);
+  EXPECT_NE(twice.page.find("//SKDATA:a^0^1^0^0^n:;"), std::string::npos);
+  EXPECT_NE(twice.page.find(std::string(kBlockEndText) + "<form name=f "), std::string::npos)
+      << twice.page;
+  EXPECT_EQ(Count(twice.page, "process.cgi"), 1u);
+  EXPECT_EQ(Count(twice.page, "return skelvane_sub()"), 1u);
+  EXPECT_EQ(Count(twice.page, "name=\"skelvane\""), 1u);
+
+  const BuildResult refused = Build(once.page, {"a^1^0^m"});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.error, kMissingHeadMessage);
+  // Without rules the block goes, and nothing needs a place.
+  const BuildResult cleared = Build(once.page, {});
+  ASSERT_TRUE(cleared.ok) << cleared.error;
+  EXPECT_EQ(Count(cleared.page, "SKELVANE"), 0u);
+}
+
 TEST(BuildUpdatedPage, BuildingTwiceLeavesOneBlock) {
   const std::string page = "<head>\r\n</head><form><input name=a></form>";
   BuildResult once = Build(page, {"a^1^0^m"});
@@ -104,6 +191,39 @@ TEST(BuildUpdatedPage, EarlierBlockWithoutEndStays) {
   BuildResult r = Build(page, {"a^1^0^m"});
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(Count(r.page, "SKELVANE-BEGIN"), 2u);
+}
+
+// A rule without a field name would check nothing while the form posts as
+// if checked; one with a name and a code that names no type is stored and
+// checks nothing, as the page holds it.
+TEST(BuildUpdatedPage, RulesWithoutAFieldNameAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rules;
+    bool ok;
+  } cases[] = {
+      {"no field name", {"^0^1^0^0^m"}, false},
+      {"no field name after a good rule", {"a^1^0^ok", "^1^0^m"}, false},
+      {"empty rule", {""}, false},
+      {"code that names no type", {"a^7^x"}, true},
+      {"no code", {"hello"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string page : {"<head></head><form name=f>", "<form name=f>"}) {
+      SCOPED_TRACE(page);
+      const BuildResult r = Build(page, c.rules, "12864", true);
+      EXPECT_EQ(r.ok, c.ok) << r.error;
+      if (!c.ok) {
+        EXPECT_EQ(r.error, *WhyRuleCannotBeBuilt(c.rules.back()));
+        EXPECT_NE(r.error.find("has no field name"), std::string::npos);
+        EXPECT_TRUE(r.page.empty());
+        continue;
+      }
+      EXPECT_NE(r.page.find("//SKDATA:" + c.rules[0] + ":;"), std::string::npos);
+      EXPECT_EQ(r.page.find("if (!"), std::string::npos);
+    }
+  }
 }
 
 TEST(BuildUpdatedPage, RefusalsChangeNothing) {
@@ -241,6 +361,7 @@ TEST(BuildUpdatedPage, ChangesAsMade) {
     bool rules;
     bool embedded;
     std::vector<ChangeText> changes;
+    bool script_before_form = false;
   } cases[] = {
       {"whole page",
        "<html><head><title>T</title></head>\r\n<body><!--webbot bot=\"x\" -->"
@@ -278,6 +399,12 @@ TEST(BuildUpdatedPage, ChangesAsMade) {
        {{K::kFormTagRewritten, "<form>", "TAG"},
         {K::kAccountFieldPlaced, "", hidden},
         {K::kWebbotCommentRemoved, "<!--web<!--webbot 1-->bot 2-->", ""}}},
+      {"block in front of the form", "<p>x</p><!--webbot a--><form>", true, false,
+       {{K::kWebbotCommentRemoved, "<!--webbot a-->", ""},
+        {K::kValidationBlockInserted, "", "BLOCK"},
+        {K::kFormTagRewritten, "<form>", "TAG"},
+        {K::kAccountFieldPlaced, "", hidden}},
+       true},
       // An opener inside the tag's title is no comment: tag and field stay.
       {"webbot opener inside the tag", "<form title=\"<!--webbot\"><input name=a>-->rest",
        false, false,
@@ -291,6 +418,7 @@ TEST(BuildUpdatedPage, ChangesAsMade) {
     request.script_template = kTemplate;
     request.choices.account_text = "12864";
     request.choices.embedded = c.embedded;
+    request.choices.script_before_form = c.script_before_form;
     if (c.rules) request.choices.rules = {"a^1^0^m"};
     const BuildResult r = BuildUpdatedPage(request);
     ASSERT_TRUE(r.ok) << r.error;
@@ -334,6 +462,7 @@ TEST(BuildUpdatedPage, ChangesReplayOnAnyPage) {
     request.choices.account_text = rng() % 4 == 0 ? "5" : "12864";
     request.choices.embedded = rng() % 4 == 0;
     if (rng() % 2 == 0) request.choices.rules = {"a^1^0^m"};
+    request.choices.script_before_form = rng() % 2 == 0;
     const std::string page = request.page;
     const BuildResult r = BuildUpdatedPage(request);
     if (!r.ok) continue;

@@ -170,5 +170,38 @@ TEST(WhyRuleCannotBeStored, RefusesWhatBreaksTheBlockOrTheScript) {
             "in the page. Please change the rule.");
 }
 
+// A rule without a field name would write no check while the form posts
+// as if checked; a rule with a name and an odd type still goes through.
+TEST(WhyRuleCannotBeBuilt, RefusesRulesWithoutAFieldName) {
+  struct Case {
+    std::string rule;
+    std::string why;  // "": built; "stored": WhyRuleCannotBeStored's
+  } cases[] = {
+      {"^0^1^0^0^m",
+       "The validation rule \"^0^1^0^0^m\" has no field name, so it would check nothing. "
+       "Please remove the rule or give it the name of a field."},
+      {"^1^0^x", "The validation rule \"^1^0^x\" has no field name, so it would check nothing. "
+                 "Please remove the rule or give it the name of a field."},
+      {"", "The validation rule \"\" has no field name, so it would check nothing. Please "
+           "remove the rule or give it the name of a field."},
+      {"^1^0^</b>", "stored"},
+      {"a^1^0^</b>", "stored"},
+      {"a^0^1^0^0^m", ""},
+      {"odd^7^x", ""},
+      {" ^1^0^m", ""},
+      {"hello", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    const std::optional<std::string> why = WhyRuleCannotBeBuilt(c.rule);
+    if (c.why.empty()) {
+      EXPECT_FALSE(why.has_value()) << *why;
+    } else {
+      ASSERT_TRUE(why.has_value());
+      EXPECT_EQ(*why, c.why == "stored" ? *WhyRuleCannotBeStored(c.rule) : c.why);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace skelvane

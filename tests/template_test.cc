@@ -36,7 +36,7 @@ TEST(ScriptTemplate, UpdatedPageScriptParses) {
   request.script_template = script_template;
   request.choices.account_text = "12864";
   request.choices.rules = {"a^0^^x^1^Say \"hi\" \\ <b> 'q'", "items[]^2^007^-3^ ()-+\"\\^0^m",
-                   "a^3^-1.5^1e9^0^n", "a^1^1^e", "x^7^ignored", "^1^0^no field"};
+                   "a^3^-1.5^1e9^0^n", "a^1^1^e", "x^7^ignored"};
   BuildResult result = BuildUpdatedPage(request);
   ASSERT_TRUE(result.ok) << result.error;
   const std::string open = "<script type=\"text/javascript\">";

@@ -124,6 +124,8 @@ TEST(AddRule, Refusals) {
     RuleForm form;
     const char* says;  // part of the message
   } cases[] = {
+      {"empty name", "", {}, "because it has no name"},
+      {"empty name, values that are no numbers", "", {.min = "one"}, "because it has no name"},
       {"blank in name", "first name", {}, "special character"},
       {"full stop", "e.mail", {}, "special character"},
       {"apostrophe", "user's", {}, "special character"},
@@ -164,8 +166,8 @@ TEST(AddRule, Refusals) {
   RuleForm email{.type = RuleType::kEmail, .min = "x", .num_max = "y", .message = "m"};
   EXPECT_EQ(AddRule("items[]", email, &rules).kind, AddResult::kAppended);
   EXPECT_EQ(AddRule("my-field", RuleForm{.num_min = "-1.5"}, &rules).kind, AddResult::kAppended);
-  EXPECT_EQ(AddRule("", RuleForm{}, &rules).kind, AddResult::kAppended);
-  EXPECT_EQ(rules.display()[2], " (filled-in)");
+  EXPECT_EQ(AddRule("", RuleForm{}, &rules).message, kNamelessFieldMessage);
+  EXPECT_EQ(rules.size(), 2u);
 }
 
 TEST(AddRule, EachTypeTakesItsOwnEdits) {

@@ -62,6 +62,36 @@ TEST(RemoveWebbotComments, OpenersInsideTheFormTagStay) {
   }
 }
 
+// A place in the page (the form's "<", where the block may go) comes out
+// where the same bytes stand in the result.
+TEST(RemoveWebbotComments, PlaceMovesWithTheRemovals) {
+  struct Case {
+    const char* name;
+    std::string in;
+    size_t place;
+    size_t out;
+  } cases[] = {
+      {"behind a removal", "a<!--webbot-->b", 14, 1},
+      {"at the end", "a<!--webbot-->b", 15, 2},
+      {"at a removal's start", "a<!--webbot-->b", 1, 1},
+      {"inside a removal", "a<!--webbot-->b", 5, 1},
+      {"in front of all", "a<!--webbot-->b", 0, 0},
+      {"behind two", "a<!--webbot-->b<!--webbot-->c", 28, 2},
+      {"between two", "a<!--webbot-->b<!--webbot-->c", 14, 1},
+      {"behind a joined comment", "<!--web<!--webbot 1-->bot 2-->x", 30, 0},
+      {"inside a joined comment's first part", "<!--web<!--webbot 1-->bot 2-->x", 3, 0},
+      {"nothing removed", "<p>plain</p>", 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t place = c.place;
+    ChangeLog log(c.in.size());
+    const std::string out = RemoveWebbotComments(c.in, {}, &log, &place);
+    EXPECT_EQ(out, ReferenceWebbotRemoval(c.in));
+    EXPECT_EQ(place, c.out);
+  }
+}
+
 TEST(RemoveWebbotComments, AgreesWithSearchingFromTheStart) {
   std::mt19937 rng(11);
   const std::string pieces[] = {"<!--webbot", "<!--web", "bot", "<!--", "-->", "--", ">", "x", "<",
