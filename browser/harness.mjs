@@ -93,8 +93,9 @@ export function tempDir() {
 let serial = 0;
 
 // Writes the page, runs "skelvane-cli build" on it and returns the path of
-// the updated page. rules: null keeps the page's stored rules.
-export function build(dir, html, { formNumber, rules = null, select = null, from = null }) {
+// the updated page. rules: null keeps the page's stored rules; args: more
+// options of build.
+export function build(dir, html, { formNumber, rules = null, select = null, from = null, args: more = [] }) {
   const n = ++serial;
   const source = from ?? path.join(dir, `page-${n}.html`);
   if (from === null) fs.writeFileSync(source, html, 'latin1');
@@ -103,6 +104,7 @@ export function build(dir, html, { formNumber, rules = null, select = null, from
     '--template', TEMPLATE, '-o', out];
   if (select !== null) args.push('--select', String(select));
   for (const rule of rules ?? []) args.push('--rule', rule);
+  args.push(...(more ?? []));
   execFileSync(CLI, args, { stdio: ['ignore', 'ignore', 'pipe'] });
   return out;
 }

@@ -136,6 +136,36 @@ const LABELLED = [['name', 'Name'], ['mail', 'E-mail'], ['zip', 'Zip code'], ['q
 const FIVE = page({ fields: LABELLED.map(([n, label, more = '']) =>
   `<p><label for="${n}">${label}</label> <input id="${n}" name="${n}"${more}></p>`).join('\n') });
 const NAME = 'name^0^1^0^0^Enter your name';
+
+// The script's words the visitor should read, written out here apart from
+// the template's packed table.
+// Pages are written byte for byte: these in UTF-8, as their meta says.
+const utf8 = (html) => Buffer.from(html, 'utf8').toString('latin1');
+
+const DUTCH = { prefix: 'Fout: ', heading: (n) => `${n} ${n === 1 ? 'veld vraagt' : 'velden vragen'} aandacht` };
+const GERMAN = { prefix: 'Fehler: ', heading: (n) => `${n} ${n === 1 ? 'Eingabe ist' : 'Eingaben sind'} zu prüfen` };
+const POLISH = { prefix: 'Błąd: ',
+  heading: (n) => ({ 1: '1 pole wymaga', 2: '2 pola wymagają', 3: '3 pola wymagają', 4: '4 pola wymagają',
+    5: '5 pól wymaga' })[n] + ' uwagi' };
+const ARABIC = { prefix: 'خطأ: ', heading: (n) => (n === 2 ? 'حقلان يحتاجان إلى انتباه' : null) };
+const JAPANESE = { prefix: 'エラー：', heading: (n) => `${n}件の項目を確認してください` };
+
+// Where the summary stands: its parent, the nodes before it there that
+// are not blank text, the element after it, and whether every label,
+// legend and heading of the form lies below it.
+function summaryPlace() {
+  const s = document.querySelector('[role=group][tabindex="-1"]');
+  const before = [];
+  for (let n = s.parentNode.firstChild; n !== s; n = n.nextSibling) {
+    if (n.nodeType === 1) before.push(`${n.tagName} ${n.type ?? ''}`.trim());
+    else if (n.nodeType === 3 && n.data.trim()) before.push('text');
+  }
+  const bottom = s.getBoundingClientRect().bottom;
+  const form = document.querySelector('form[onsubmit*="skelvane_sub"]');
+  const below = [...form.querySelectorAll('label, legend, h1, h3, h4')]
+    .every((el) => el.getBoundingClientRect().top >= bottom);
+  return { parent: s.parentNode.tagName, before, next: s.nextElementSibling.tagName, below };
+}
 const MAIL = 'mail^1^0^Enter a valid address';
 const MAIL_FILLED = 'mail^0^1^0^0^Enter your address';
 const ZIP5 = 'zip^2^5^5^^0^Five digits';
@@ -223,14 +253,29 @@ const CASES = [
     check: async ({ page }) => assert.notEqual(await page.title(), 'old handler'),
   },
   {
-    name: 'a name shared by several inputs: each is checked, and told on its own',
+    name: 'inputs sharing a name are one field: its failing inputs marked, the message once after the last',
     page: page({ fields: TEL3 }),
     rules: ['tel^2^3^0^-^1^Digits only'],
     steps: [
-      { fill: [['tel', '123', 0], ['tel', '45x', 1], ['tel', '', 2]], error: 'Digits only', at: ['tel', 1] },
-      { fill: [['tel', 'x', 0], ['tel', '456', 1], ['tel', '7-', 2]],
-        errors: [{ error: 'Digits only', at: ['tel', 0] }, { error: 'Digits only', at: ['tel', 2] }] },
+      { fill: [['tel', '123', 0], ['tel', '45x', 1], ['tel', '', 2]], error: 'Digits only', at: ['tel', 2],
+        focus: ['tel', 1], marks: [['tel', 1]] },
+      { fill: [['tel', 'x', 0], ['tel', '456', 1], ['tel', '7-', 2]], error: 'Digits only', at: ['tel', 2],
+        focus: ['tel', 0], marks: [['tel', 0], ['tel', 2]] },
       { fill: [['tel', '123', 0], ['tel', '', 2]] },
+    ],
+  },
+  {
+    name: 'two empty items[] boxes and a name: two entries, the items once; fixing one box unmarks it',
+    page: page({ fields: '<p><label for="i1">Items</label> <input id="i1" name="items[]"> ' +
+      '<input name="items[]" aria-label="Second item"></p><p><label for="name">Name</label> <input id="name" name="name"></p>' }),
+    rules: ['items[]^0^1^0^0^Name an item', NAME],
+    steps: [
+      { fill: {}, errors: [{ error: 'Name an item', at: ['items[]', 1], focus: ['items[]', 0],
+        marks: [['items[]', 0], ['items[]', 1]] }, { error: 'Enter your name', at: ['name'] }] },
+      { fill: [['items[]', 'pen', 0]], leave: 'tab', focus: ['items[]', 1],
+        shows: [{ error: 'Name an item', at: ['items[]', 1] }, { error: 'Enter your name', at: ['name'] }] },
+      { fill: [['items[]', 'ink', 1]], leave: 'tab', focus: ['name'], shows: [{ error: 'Enter your name', at: ['name'] }] },
+      { fill: { name: 'Kim' } },
     ],
   },
   {
@@ -555,6 +600,122 @@ const CASES = [
       { fill: { name: 'Kim', agree: 'yes' }, post: { size: 'S', agree: 'yes' } },
     ],
   },
+  // Where the summary stands.
+  {
+    name: 'block labels: the summary at the top of the form, after its hidden fields, no label parted from its field',
+    page: page({ css: 'label { display: block }', fields: '<input type="hidden" name="token" value="t">\n' +
+      '<h3>Contact</h3>\n<label for="name">Your name</label><input id="name" name="name">\n' +
+      '<fieldset><legend>Reply</legend><label for="mail">E-mail</label><input id="mail" name="mail"></fieldset>' }),
+    rules: [NAME, MAIL],
+    steps: [{ fill: {}, errors: [{ error: 'Enter your name', at: ['name'] }, { error: 'Enter a valid address', at: ['mail'] }] },
+      { fill: { name: 'Kim', mail: 'kim@b.co' } }],
+    shot: 'block-labels',
+    check: async ({ page }) => assert.deepEqual(await page.evaluate(summaryPlace),
+      { parent: 'FORM', before: ['INPUT hidden', 'INPUT hidden'], next: 'H3', below: true }),
+  },
+  {
+    name: 'a table inside the form: the summary goes into the form, above the table',
+    page: page({ fields: '<table><tr><td><label for="a">Name</label></td><td><input id="a" name="a"></td></tr>\n' +
+      '<tr><td><label for="c">Mail</label></td><td><input id="c" name="c"></td></tr></table>' }),
+    rules: ['a^0^1^0^0^Enter a name', 'c^1^0^Enter an address'],
+    steps: [{ fill: {}, errors: [{ error: 'Enter a name', at: ['a'] }, { error: 'Enter an address', at: ['c'] }] }],
+    check: async ({ page }) => assert.deepEqual(await page.evaluate(summaryPlace),
+      { parent: 'FORM', before: ['INPUT hidden'], next: 'TABLE', below: true }),
+  },
+  {
+    name: 'a form that wraps the whole page: the summary at its top, scrolled into view',
+    page: '<!DOCTYPE html>\n<html lang="en"><head><title>Shop</title></head><body>\n' +
+      '<form name="order" method="post" action="mail.php"><div class="page"><header><h1>Shop</h1>' +
+      '<p><a href="#top">Home</a></p></header><div style="height: 900px"></div><main>' +
+      '<p><label for="a">Name</label> <input id="a" name="a"></p><p><label for="c">Mail</label> <input id="c" name="c"></p>' +
+      '<p><input type="submit" value="Send"></p></main></div></form></body></html>\n',
+    rules: ['a^0^1^0^0^Enter a name', 'c^1^0^Enter an address'],
+    steps: [{ fill: {}, errors: [{ error: 'Enter a name', at: ['a'] }, { error: 'Enter an address', at: ['c'] }] }],
+    check: async ({ page }) => assert.deepEqual(await page.evaluate(summaryPlace),
+      { parent: 'FORM', before: ['INPUT hidden'], next: 'DIV', below: true }),
+  },
+  {
+    name: 'a summary on a page wider than the window brings no sideways scrolling',
+    page: page({ css: 'body { margin: 0 } form { width: 2102px; margin-left: 186px }',
+      fields: '<p><label for="a">Name</label> <input id="a" name="a"></p><div style="height: 1500px"></div>' +
+        '<p><label for="c">Mail</label> <input id="c" name="c"></p>' }),
+    rules: ['a^0^1^0^0^Enter a name', 'c^1^0^Enter an address'],
+    steps: [{ fill: {}, errors: [{ error: 'Enter a name', at: ['a'] }, { error: 'Enter an address', at: ['c'] }] }],
+    check: async ({ page }) => assert.equal(await page.evaluate(() => scrollX), 0),
+  },
+  {
+    name: 'an include file built with the script just before the form, twice',
+    page: '<form name="order" method="post" action="mail.php">\n<p><label for="f">Entry</label> <input id="f" name="f"></p>\n' +
+      '<p><input type="submit" value="Send"></p>\n</form>\n',
+    args: ['--script-before-form'],
+    twice: ['f^0^10^0^0^The first build\'s rule'],
+    rules: ['f^0^1^0^0^Please fill this in'],
+    steps: [{ fill: {}, error: 'Please fill this in', at: ['f'] }, { fill: { f: 'x' } }],
+    text: (html) => {
+      assert.equal(html.split('SKELVANE-BEGIN').length, 2);
+      assert.match(html, /^\s*<!-- SKELVANE-BEGIN[^]*<!-- SKELVANE-END -->\r\n<form [^>]*skelvane_sub/);
+    },
+  },
+  // In the visitor's language: the page's, the form's.
+  {
+    name: 'a Dutch page: the prefix, the summary and the message of a rule without one in Dutch',
+    page: page({ fields: '<p><label for="a">Naam</label> <input id="a" name="a"></p>' +
+      '<p><label for="c">Plaats</label> <input id="c" name="c"></p>' }).replace('lang="en"', 'lang="nl"'),
+    rules: ['a^0^1^0^0^', 'c^0^1^0^0^Vul uw woonplaats in'],
+    words: DUTCH,
+    steps: [{ fill: {}, errors: [{ error: 'Controleer dit veld.', at: ['a'] }, { error: 'Vul uw woonplaats in', at: ['c'] }] },
+      { fill: { a: 'Kim', c: '' }, error: 'Vul uw woonplaats in', at: ['c'] }, { fill: { c: 'Delft' } }],
+  },
+  {
+    name: 'a German form on an English page speaks German',
+    page: page({ formAttrs: ' lang="de-DE"', fields: '<p><label for="a">Name</label> <input id="a" name="a"></p>' +
+      '<p><label for="c">Ort</label> <input id="c" name="c"></p>' }),
+    rules: ['a^0^1^0^0^Bitte Namen angeben', 'c^0^1^0^0^'],
+    words: GERMAN,
+    steps: [{ fill: {}, errors: [{ error: 'Bitte Namen angeben', at: ['a'] },
+      { error: 'Bitte prüfen Sie diese Eingabe.', at: ['c'] }] }],
+  },
+  {
+    name: 'a Polish page counts 5, 4, 3, 2 and 1 entries in their own forms',
+    page: page({ fields: ['a', 'b', 'c', 'd', 'e'].map((n) => `<p><label for="${n}">Pole ${n}</label> ` +
+      `<input id="${n}" name="${n}"></p>`).join('') }).replace('lang="en"', 'lang="pl"'),
+    rules: ['a', 'b', 'c', 'd', 'e'].map((n) => `${n}^0^1^0^0^Wpisz ${n}`),
+    words: POLISH,
+    steps: [
+      { fill: {}, errors: ['a', 'b', 'c', 'd', 'e'].map((n) => ({ error: `Wpisz ${n}`, at: [n] })) },
+      ...['a', 'b', 'c', 'd'].map((n, i, all) => ({ fill: { [n]: 'x' }, leave: 'tab', focus: [all[i + 1] ?? 'e'],
+        shows: ['b', 'c', 'd', 'e'].slice(i).map((m) => ({ error: `Wpisz ${m}`, at: [m] })) })),
+      { fill: { e: 'x' } },
+    ],
+  },
+  {
+    name: 'an Arabic page, right to left: the summary and the messages follow its direction',
+    page: utf8(page({ fields: '<p><label for="a">الاسم</label> <input id="a" name="a"></p>' +
+      '<p><label for="c">المدينة</label> <input id="c" name="c"></p>' })
+      .replace('<html lang="en">', '<html lang="ar" dir="rtl">')),
+    rules: ['a^0^1^0^0^Enter a name', 'c^0^1^0^0^'],
+    words: ARABIC,
+    steps: [{ fill: {}, errors: [{ error: 'Enter a name', at: ['a'] }, { error: 'يرجى التحقق من هذا الحقل.', at: ['c'] }] }],
+    check: async ({ page }) => {
+      const seen = await page.evaluate(() => ({
+        summary: getComputedStyle(document.querySelector('[role=group][tabindex="-1"]')).direction,
+        // The red bar stands at the start of the line: on the right.
+        messages: [...document.querySelectorAll('.skelvane-error')].map((el) => {
+          const c = getComputedStyle(el);
+          return [c.direction, c.borderRightWidth, c.borderLeftWidth];
+        }),
+      }));
+      assert.deepEqual(seen, { summary: 'rtl', messages: [['rtl', '4px', '0px'], ['rtl', '4px', '0px']] });
+    },
+  },
+  {
+    name: 'a Japanese page',
+    page: utf8(page({ fields: '<p><label for="a">名前</label> <input id="a" name="a"></p>' +
+      '<p><label for="c">住所</label> <input id="c" name="c"></p>' }).replace('lang="en"', 'lang="ja"')),
+    rules: ['a^0^1^0^0^名前を入力してください', 'c^0^1^0^0^'],
+    words: JAPANESE,
+    steps: [{ fill: {}, errors: [{ error: '名前を入力してください', at: ['a'] }, { error: 'この項目を確認してください。', at: ['c'] }] }],
+  },
 ];
 
 function fills(entries) {
@@ -605,25 +766,34 @@ async function failures(v, list) {
 const stepFailures = (step) => step.errors ?? step.shows ??
   (step.error !== undefined || step.native ? [step] : []);
 
+// A description as the accessibility tree gives it: the hidden prefix is a
+// block of its own there, so a space follows it whether or not it ends in one.
+const spaced = (text) => text.replace(/\s+/g, ' ');
+const described = (words, f) => `${words.prefix.trimEnd()} ${f.message}`;
+
+// The script's own words on an English page.
+const ENGLISH = { prefix: 'Error: ', heading: (n) => `${n} ${n === 1 ? 'entry needs' : 'entries need'} attention` };
+
 // What the page shows for the failures `want` (in form order): each field
 // marked and pointing to its own readable message; with several, the
 // summary listing them. `fresh`: right after the submit, with the focus and
-// the announcement it brings.
-async function expectShown(v, want, { fresh, summary }) {
+// the announcement it brings. A failure's message follows its field `at`,
+// which need not be one of those it `marks`.
+async function expectShown(v, want, { fresh, summary, words = ENGLISH }) {
   const seen = await look(v);
   const marks = want.flatMap((f) => f.marks ?? [f.at]).map(key).sort();
   assert.deepEqual(seen.marked.map((m) => key([m.name, m.index])).sort(), marks, 'the fields marked');
   const ids = new Set();
   for (const f of want) {
     const own = seen.marked.filter((m) => (f.marks ?? [f.at]).some((at) => same(at, [m.name, m.index])));
-    const m = own.find((x) => same(f.at, [x.name, x.index]));
+    const m = own.find((x) => same(f.at, [x.name, x.index])) ?? own[0];
     assert.equal(m.invalid, 'true');
     const box = m.message;
     assert.ok(box, `a message for ${f.at}`);
     for (const o of own) assert.deepEqual(o.describedby, [...(f.describedby ?? []), box.id]);
     ids.add(box.id);
-    assert.equal(box.text, `Error: ${f.message}`);
-    assert.equal(box.prefix, 'Error: ');
+    assert.equal(box.text, `${words.prefix}${f.message}`);
+    assert.equal(box.prefix, words.prefix);
     assert.ok(box.prefixBox.width <= 1 && box.prefixBox.height <= 1, 'prefix visually hidden');
     assert.notEqual(box.prefixDisplay, 'none', 'prefix still read out');
     assert.equal(box.display, 'block');
@@ -644,7 +814,7 @@ async function expectShown(v, want, { fresh, summary }) {
     assert.equal(s, null, 'no summary');
   } else {
     const n = want.length;
-    assert.equal(s.heading, `${n} ${n === 1 ? 'entry needs' : 'entries need'} attention`);
+    assert.equal(s.heading, words.heading(n));
     assert.equal(s.labelledby, s.headingId);
     assert.deepEqual(s.items, want.map((f) => f.message));
     assert.deepEqual(s.links.map((l) => l.text), want.map((f) => f.message));
@@ -661,7 +831,8 @@ async function expectShown(v, want, { fresh, summary }) {
 
   if (lone) {
     const [f] = want;
-    const box = seen.marked.find((m) => same(f.at, [m.name, m.index])).message;
+    const marked = seen.marked.filter((m) => (f.marks ?? [f.at]).some((at) => same(at, [m.name, m.index])));
+    const box = (marked.find((m) => same(f.at, [m.name, m.index])) ?? marked[0]).message;
     assert.ok(box.inView, 'message scrolled into view');
     assert.equal(box.role, 'alert');
     const [focusName, focusIndex = 0] = f.focus ?? f.at;
@@ -670,7 +841,7 @@ async function expectShown(v, want, { fresh, summary }) {
     assert.ok(seen.active.inView, 'field scrolled into view');
     assert.equal(seen.active.invalid, 'true');
     if (seen.ax) {
-      assert.equal(seen.ax.description, f.description ?? `Error: ${f.message}`);
+      assert.equal(spaced(seen.ax.description), f.description ?? described(words, f));
       assert.equal(seen.ax.invalid, 'true');
       if (f.name !== undefined) assert.equal(seen.ax.name, f.name);
     }
@@ -691,7 +862,7 @@ async function expectShown(v, want, { fresh, summary }) {
 
 // The summary's links, from the keyboard (Tab from the summary, Enter) and
 // then by pointer: each moves the focus to its field and into view.
-async function followLinks(v, want) {
+async function followLinks(v, want, words = ENGLISH) {
   const { page } = v;
   for (const [i, f] of want.entries()) {
     const link = (await page.evaluateHandle((i) =>
@@ -711,7 +882,7 @@ async function followLinks(v, want) {
     assert.deepEqual([seen.active.name, seen.active.index], [name, index],
       `link ${i + 1} focuses its field, not ${JSON.stringify(seen.active)}`);
     assert.ok(seen.active.inView, `link ${i + 1} brings its field into view`);
-    if (seen.ax) assert.equal(seen.ax.description, f.description ?? `Error: ${f.message}`);
+    if (seen.ax) assert.equal(spaced(seen.ax.description), f.description ?? described(words, f));
   }
 }
 
@@ -770,8 +941,8 @@ async function leave(v, how, to) {
 }
 
 async function run(browser, dir, c, formNumber, { audited = false } = {}) {
-  let file = build(dir, c.page, { formNumber, rules: c.twice ?? c.rules });
-  if (c.twice) file = build(dir, null, { formNumber, rules: c.rules, from: file });
+  let file = build(dir, c.page, { formNumber, rules: c.twice ?? c.rules, args: c.args });
+  if (c.twice) file = build(dir, null, { formNumber, rules: c.rules, from: file, args: c.args });
   if (c.text) c.text(fs.readFileSync(file, 'latin1'));
   // A case's own check looks at the page as its last failing step left it.
   const checkAt = c.steps.findLastIndex((s) => stepFailures(s).length && !s.leave);
@@ -785,7 +956,7 @@ async function run(browser, dir, c, formNumber, { audited = false } = {}) {
       if (step.leave) {
         const y = await v.page.evaluate(() => scrollY);
         await leave(v, step.leave, step.focus);
-        const seen = await expectShown(v, want, { fresh: false, summary: several });
+        const seen = await expectShown(v, want, { fresh: false, summary: several, words: c.words });
         const [name, index = 0] = step.focus;
         assert.deepEqual([seen.active.name, seen.active.index], [name, index], 'the focus stays where the visitor went');
         assert.equal(seen.scrollY, y, 'no scrolling');
@@ -807,11 +978,11 @@ async function run(browser, dir, c, formNumber, { audited = false } = {}) {
       several = want.length > 1;
       // A re-check still pending from the press must not change the report.
       await pause(50);
-      await expectShown(v, want, { fresh: true, summary: several });
+      await expectShown(v, want, { fresh: true, summary: several, words: c.words });
       if (audited) await expectAudit(v, ours, `after failing step ${i + 1}`);
       if (c.shot) await shot(v, c.shot);
       if (c.check && i === checkAt) await c.check(v);
-      if (several) await followLinks(v, want);
+      if (several) await followLinks(v, want, c.words);
     }
     assert.deepEqual(v.errors, [], 'no script errors');
   } finally {
