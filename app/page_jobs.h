@@ -44,6 +44,9 @@ struct PageBuild {
   // BoxText), and where each change's result range stands in it.
   QString box_text;
   std::vector<BoxSpan> change_spans;
+  // The refusal has been put to the user as a question: no message box
+  // tells it again.
+  bool told = false;
 };
 
 [[nodiscard]] PageBuild BuildPageJob(const std::string& template_path, const std::string& page_path,

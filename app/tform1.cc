@@ -431,6 +431,7 @@ void TForm1::LoadPageFile(const std::string& path) {
   ui_->ComboBox1->clear();
   rules_.Clear();
   rules_at_rest_.clear();
+  script_before_form_ = false;
   ShowRules();
   BeginWork(QStringLiteral("Loading the page..."));
   Background* background = background_;

@@ -132,6 +132,13 @@ class TForm1 : public QWidget {
 
   // Builds from the files; `for_box` for page 3, which shows the result.
   void StartBuild(bool for_box, std::function<void(PageBuild)> then);
+  // The build itself, once the busy state has begun; run again when the
+  // user lets the script go before the form.
+  void RunBuild(bool for_box, std::function<void(PageBuild)> then);
+  // On a page without head or body: asks whether the script may go right
+  // before the form. True when the user agreed and the build is to run
+  // again; otherwise `built` is marked as told when the user was asked.
+  bool PutScriptBeforeForm(PageBuild& built);
   // The outcome on page 3's buttons and in result_; a message if it failed.
   BuildOutcome::Kind TakeBuild(PageBuild& built);
   void ResultFilled();
@@ -187,6 +194,9 @@ class TForm1 : public QWidget {
   bool should_run_ = true;
   bool shown_once_ = false;
   int selected_form_ = 1;
+  // The user let the script go before the form of this page (an include
+  // file); asked once per page loaded.
+  bool script_before_form_ = false;
   TextCodec page_codec_ = TextCodec::kUtf8;
   RuleList rules_;
   // The rules as loaded or as last saved or copied in an updated page:

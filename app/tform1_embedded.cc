@@ -27,11 +27,11 @@ void TForm1::CompleteEmbedded() {
 }
 
 void TForm1::EmbeddedBuilt(BuildOutcome::Kind outcome) {
-  // A file error or a rule the page cannot carry is the user's to change on
-  // page 2: the session stays, and Continue with it.
+  // A file error or a rule the page cannot carry or that names no field is
+  // the user's to change on page 2: the session stays, and Continue with it.
   bool retry = outcome == BuildOutcome::kFileError;
   for (const std::string& rule : rules_.rules()) {
-    retry = retry || (outcome == BuildOutcome::kRefused && WhyRuleCannotBeStored(rule));
+    retry = retry || (outcome == BuildOutcome::kRefused && WhyRuleCannotBeBuilt(rule));
   }
   if (retry) {
     emit WorkFinished();

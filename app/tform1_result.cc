@@ -14,6 +14,7 @@
 #include "desktop/box_reader.h"
 #include "job/program_folder.h"
 #include "output/edited_result.h"
+#include "output/page_builder.h"
 #include "output/processor_account.h"
 #include "platform/files.h"
 #include "ui_tform1.h"
@@ -40,19 +41,49 @@ void TForm1::TabSheet5Show() {
 }
 
 void TForm1::StartBuild(bool for_box, std::function<void(PageBuild)> then) {
+  BeginWork(QStringLiteral("Building the updated page..."));
+  RunBuild(for_box, std::move(then));
+}
+
+void TForm1::RunBuild(bool for_box, std::function<void(PageBuild)> then) {
   BuildChoices choices;
   choices.selected_form = selected_form_;
   choices.account_text = ToUtf8(ui_->EditID->text());
   choices.form_number = ui_->ComboFormNum->currentIndex() + kFirstFormNumber;
   choices.embedded = start_.embedded;
   choices.rules = rules_.rules();
-  BeginWork(QStringLiteral("Building the updated page..."));
+  choices.script_before_form = script_before_form_;
   background_->Run<PageBuild>(
       [template_path = ProgramFolderFile(start_.program_folder, kTemplateFileName),
        page = page_path_, choices = std::move(choices), for_box]() mutable {
         return BuildPageJob(template_path, page, std::move(choices), for_box);
       },
-      std::move(then));
+      [this, for_box, then = std::move(then)](PageBuild built) {
+        if (PutScriptBeforeForm(built)) {
+          RunBuild(for_box, then);
+          return;
+        }
+        then(std::move(built));
+      });
+}
+
+bool TForm1::PutScriptBeforeForm(PageBuild& built) {
+  // An include file has no head or body of its own, but the page it is
+  // included in has.
+  if (script_before_form_ || built.outcome.kind != BuildOutcome::kRefused ||
+      built.outcome.message != kMissingHeadMessage) {
+    return false;
+  }
+  busy_->Pause();
+  script_before_form_ = desktop_.messages->Ask(
+      this,
+      FromUtf8(kMissingHeadMessage) +
+          QStringLiteral("\n\nSkelvane can put the script just before the form instead: the "
+                         "page then works where it is included in a page that has them."),
+      QStringLiteral("Put the script just before the form"), QStringLiteral("Cancel"));
+  busy_->Resume();
+  built.told = true;
+  return script_before_form_;
 }
 
 BuildOutcome::Kind TForm1::TakeBuild(PageBuild& built) {
@@ -66,7 +97,7 @@ BuildOutcome::Kind TForm1::TakeBuild(PageBuild& built) {
     EndWork();
     result_ = std::make_shared<const std::string>();
     ui_->RichEdit1->clear();
-    Message(FromUtf8(DialogText({outcome.message, outcome.reason})));
+    if (!built.told) Message(FromUtf8(DialogText({outcome.message, outcome.reason})));
     return outcome.kind;
   }
   result_ = std::make_shared<const std::string>(std::move(outcome.page));

@@ -13,9 +13,22 @@
 #include "desktop/help_window.h"
 #include "desktop/help_windows.h"
 #include "output/form_tag_rewrite.h"
+#include "output/page_builder.h"
+#include "rules/validation_page.h"
 #include "tests/wizard/wizard_fixture.h"
 
 namespace skelvane {
+namespace {
+
+// The question a build of a page without head or body asks, as recorded.
+QString ScriptBeforeFormQuestion() {
+  return FromUtf8(kMissingHeadMessage) +
+         "\n\nSkelvane can put the script just before the form instead: the page then works "
+         "where it is included in a page that has them. [Put the script just before the "
+         "form|Cancel]";
+}
+
+}  // namespace
 
 class WizardTest : public QObject, WizardFixture {
   Q_OBJECT
@@ -339,7 +352,7 @@ class WizardTest : public QObject, WizardFixture {
   void Page2Rules() {
     Start();
     PickPage(Page("f.htm", "<form><input name=email><input name=\"first name\"><input name=qty>"
-                           "<input name=lastname><input name=name></form>"));
+                           "<input name=lastname><input name=name><input name=''></form>"));
     Press(ui()->ButtonNext);
 
     // A double-click on a field adds its suggested rule in one gesture.
@@ -359,6 +372,11 @@ class WizardTest : public QObject, WizardFixture {
     SelectField("first name");
     Click(ui()->Button1);
     QVERIFY(messages_.shown.last().startsWith("You cannot validate this field"));
+    // A field without a name: a rule on it would check nothing.
+    SelectField("");
+    Click(ui()->Button1);
+    QCOMPARE(messages_.shown.last(), FromUtf8(kNamelessFieldMessage));
+    QCOMPARE(ui()->ListBox2->count(), 1);
 
     SelectField("lastname");
     Click(ui()->Button1);
@@ -737,15 +755,23 @@ class WizardTest : public QObject, WizardFixture {
     QVERIFY(window_->rules().empty());
   }
 
+  void EmbeddedRuleRefusalKeepsTheSession_data() {
+    QTest::addColumn<QByteArray>("rule");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("cannot be stored") << QByteArray("a^1^0^Bad </b> entry") << "cannot store in the page";
+    QTest::newRow("no field name") << QByteArray("^1^0^Bad entry") << "has no field name";
+  }
   void EmbeddedRuleRefusalKeepsTheSession() {
+    QFETCH(QByteArray, rule);
+    QFETCH(QString, says);
     const QByteArray html = "<html><head></head><body><form name=f><input name=a></form>"
-                            "<script>/*\r\n//SKDATA:a^1^0^Bad </b> entry:;\r\n*/</script></body></html>";
+                            "<script>/*\r\n//SKDATA:" + rule + ":;\r\n*/</script></body></html>";
     const QString page = Page("e.htm", html);
     Start("tn-" + page);
     Press(ui()->ButtonNext);
     QVERIFY(window_->isVisible());
     QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet2);
-    QVERIFY(messages_.shown.value(0).contains("cannot store in the page"));
+    QVERIFY2(messages_.shown.value(0).contains(says), qPrintable(messages_.shown.join(" | ")));
     QCOMPARE(ReadFile(page), html);
     // The user changes the rule the message named, and Continue goes through.
     ui()->ListBox2->setCurrentRow(0);
@@ -754,6 +780,101 @@ class WizardTest : public QObject, WizardFixture {
     Press(ui()->ButtonNext);
     QVERIFY2(!window_->isVisible(), qPrintable(messages_.shown.join(" | ")));
     QVERIFY(ReadFile(page).contains("process.cgi"));
+  }
+
+  // An include file has no head or body: the build asks whether the script
+  // may go just before the form instead of refusing outright.
+  void IncludeFileAsksWhereTheScriptGoes_data() {
+    QTest::addColumn<bool>("put");
+    QTest::newRow("just before the form") << true;
+    QTest::newRow("cancel") << false;
+  }
+  void IncludeFileAsksWhereTheScriptGoes() {
+    QFETCH(bool, put);
+    const QByteArray html =
+        "<?php $title = 'Order'; ?>\r\n<p>Order</p>\r\n<form name=f><input name=a></form>\r\n";
+    const QString page = Page("part.php", html);
+    Start();
+    PickPage(page);
+    Press(ui()->ButtonNext);
+    SelectField("a");
+    Click(ui()->Button1);
+    messages_.answer = put;
+    Press(ui()->ButtonNext);
+    QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheet5);
+    QCOMPARE(messages_.asked, QStringList({ScriptBeforeFormQuestion()}));
+    QVERIFY2(messages_.shown.isEmpty(), qPrintable(messages_.shown.join(" | ")));
+    QCOMPARE(ui()->Button3->isEnabled(), put);
+    QCOMPARE(ui()->Button4->isEnabled(), put);
+    if (!put) {
+      // As the refusal was: nothing built, nothing to save; and the next
+      // build asks again.
+      QCOMPARE(ui()->RichEdit1->toPlainText(), QString());
+      files_.to_save << pages_->filePath("never.php");
+      Click(ui()->Button4);
+      QVERIFY(!QFile::exists(pages_->filePath("never.php")));
+      Click(ui()->ButtonBack);
+      Press(ui()->ButtonNext);
+      QCOMPARE(messages_.asked.size(), 2);
+      QCOMPARE(ReadFile(page), html);
+      return;
+    }
+    QVERIFY(ui()->RichEdit1->toPlainText().contains("<!-- SKELVANE-END -->\n<form name=f "));
+    const QString saved = pages_->filePath("saved.php");
+    files_.to_save << saved;
+    Press(ui()->Button4);
+    // skelvane-cli --script-before-form builds the same bytes.
+    std::vector<std::string> args = {"build", page.toStdString(), "--account", "12864",
+                                     "--form-number", "1", "--template",
+                                     program_->filePath("skmodel.txt").toStdString(),
+                                     "--script-before-form", "--rule", window_->rules().rules()[0]};
+    CliOutput cli;
+    QCOMPARE(RunCli(args, &cli), 0);
+    QCOMPARE(ReadFile(saved), QByteArray::fromStdString(cli.out));
+
+    // The choice holds for this page; another page loaded asks anew.
+    Click(ui()->ButtonBack);
+    Press(ui()->ButtonNext);
+    QCOMPARE(messages_.asked.size(), 1);
+    QVERIFY(ui()->RichEdit1->toPlainText().contains("process.cgi"));
+    Click(ui()->ButtonBack);
+    Click(ui()->ButtonBack);
+    PickPage(page);
+    Press(ui()->ButtonNext);
+    SelectField("a");
+    Click(ui()->Button1);
+    Press(ui()->ButtonNext);
+    QCOMPARE(messages_.asked, QStringList({ScriptBeforeFormQuestion(), ScriptBeforeFormQuestion()}));
+  }
+
+  void EmbeddedIncludeFileAsksWhereTheScriptGoes_data() {
+    QTest::addColumn<bool>("put");
+    QTest::newRow("just before the form") << true;
+    QTest::newRow("cancel") << false;
+  }
+  void EmbeddedIncludeFileAsksWhereTheScriptGoes() {
+    QFETCH(bool, put);
+    const QByteArray html = "<p>Order</p>\r\n<form name=f><input name=email></form>\r\n"
+                            "<script>/*\r\n//SKDATA:email^1^0^Bad address:;\r\n*/</script>\r\n";
+    const QString page = Page("part.php", html);
+    Start("tn-" + page);
+    messages_.answer = put;
+    Press(ui()->ButtonNext);
+    QCOMPARE(messages_.asked, QStringList({ScriptBeforeFormQuestion()}));
+    // Written, or cancelled as the refusal ended the session.
+    QVERIFY(!window_->isVisible());
+    if (!put) {
+      QVERIFY2(messages_.shown.isEmpty(), qPrintable(messages_.shown.join(" | ")));
+      QCOMPARE(ReadFile(page), html);
+      QCOMPARE(Setting("tindral.ini", "val_comp"), QStringLiteral("<missing>"));
+      return;
+    }
+    QCOMPARE(messages_.shown, QStringList({"Validation code has been added to your form."}));
+    const QByteArray written = ReadFile(page);
+    QVERIFY(written.startsWith("<p>Order</p>\r\n\r\n\r\n<!-- SKELVANE-BEGIN"));
+    QVERIFY(written.contains("<!-- SKELVANE-END -->\r\n<form name=f "));
+    QVERIFY(written.contains("value=\"12864-1\""));
+    QCOMPARE(Setting("tindral.ini", "val_comp"), QStringLiteral("1"));
   }
 
   void EmbeddedPathKeepsItsBytes() {
