@@ -46,14 +46,16 @@ const FIREFOX_PREFS = {
 // Firefox gives the focus a page's script asks for only to the tab in
 // front, so each visitor at a time gets a Firefox of its own: `visitors`
 // of them, as many as the tests run at once.
-export async function launch(engine, { visitors = 1 } = {}) {
+// `locale`: the language the visitor's browser asks for (its own default
+// when null).
+export async function launch(engine, { visitors = 1, locale = null } = {}) {
   if (engine === 'firefox') {
     const open = () => puppeteer.launch({
       browser: 'firefox',
       executablePath: process.env.SKELVANE_FIREFOX || '/usr/bin/firefox-esr',
       protocol: 'webDriverBiDi',
       headless: true,
-      extraPrefsFirefox: FIREFOX_PREFS,
+      extraPrefsFirefox: locale ? { ...FIREFOX_PREFS, 'intl.accept_languages': locale } : FIREFOX_PREFS,
     });
     const free = await Promise.all(Array.from({ length: visitors }, open));
     const all = [...free];
@@ -83,7 +85,7 @@ export async function launch(engine, { visitors = 1 } = {}) {
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-quic',
       '--disable-component-update', '--disable-sync', '--no-first-run', '--headless'],
   });
-  return { engine, visit: (file) => visitChromium(browser, file), close: () => browser.close() };
+  return { engine, visit: (file) => visitChromium(browser, file, locale), close: () => browser.close() };
 }
 
 export function tempDir() {
@@ -163,8 +165,8 @@ function visitor(engine, page, close) {
   return v;
 }
 
-async function visitChromium(browser, file) {
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+async function visitChromium(browser, file, locale) {
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 }, ...(locale ? { locale } : {}) });
   const page = await context.newPage();
   const v = visitor('chromium', page, () => context.close());
   await context.route(/^(https?|wss?):/, (route) => route.abort());

@@ -677,8 +677,11 @@ const CASES = [
   },
   {
     name: 'a Polish page counts 5, 4, 3, 2 and 1 entries in their own forms',
-    page: page({ fields: ['a', 'b', 'c', 'd', 'e'].map((n) => `<p><label for="${n}">Pole ${n}</label> ` +
-      `<input id="${n}" name="${n}"></p>`).join('') }).replace('lang="en"', 'lang="pl"'),
+    // Scrolled down to the summary; without anchoring, a scroll is ours.
+    page: page({ css: 'html { overflow-anchor: none }', fields: ['a', 'b', 'c', 'd', 'e'].map((n) => `<p><label for="${n}">Pole ${n}</label> ` +
+      `<input id="${n}" name="${n}"></p>`).join('') +
+      // Room below, so that a message going away cannot shorten the page under the view.
+      '<div style="height: 800px"></div>' }).replace('lang="en"', 'lang="pl"'),
     rules: ['a', 'b', 'c', 'd', 'e'].map((n) => `${n}^0^1^0^0^Wpisz ${n}`),
     words: POLISH,
     steps: [
@@ -884,6 +887,35 @@ async function followLinks(v, want, words = ENGLISH) {
     assert.ok(seen.active.inView, `link ${i + 1} brings its field into view`);
     if (seen.ax) assert.equal(spaced(seen.ax.description), f.description ?? described(words, f));
   }
+}
+
+// The rows (from the top of `rect`, in the viewport) holding dark pixels,
+// read from a screenshot through a canvas of the page itself.
+async function inkRows(v, rect) {
+  const png = Buffer.from(await v.page.screenshot()).toString('base64');
+  return v.page.evaluate(async ([data, r]) => {
+    const img = new Image();
+    img.src = `data:image/png;base64,${data}`;
+    await img.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = img.width;
+    canvas.height = img.height;
+    const g = canvas.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const [x, y, w, h] = [r.x, r.y, r.width, r.height].map(Math.round);
+    const px = g.getImageData(x, y, w, h).data;
+    const rows = [];
+    for (let j = 0; j < h; j++) {
+      for (let i = 0; i < w; i++) {
+        const k = (j * w + i) * 4;
+        if (px[k] + px[k + 1] + px[k + 2] < 240) {
+          rows.push(j);
+          break;
+        }
+      }
+    }
+    return rows;
+  }, [png, rect]);
 }
 
 // What the template adds, and the fields it marks.
@@ -1146,6 +1178,74 @@ export function suite(engine) {
         assert.deepEqual(v.errors, []);
       } finally {
         await v.close();
+      }
+    });
+
+    test('a wrapped summary item keeps its bullet on its first line', async () => {
+      const file = build(dir, page({ css: 'form { width: 260px }', fields: '<p><input name="a" aria-label="A"></p>' +
+        '<p><input name="c" aria-label="C"></p>' }), { formNumber: 6, rules: ['a^0^1^0^0^Please enter the name of ' +
+        'the person we should send the parcel to', 'c^0^1^0^0^Short'] });
+      const v = await browser.visit(file);
+      try {
+        await submit(v);
+        await until(v.page, () => document.querySelector('[role=group] li') !== null);
+        const [gutter, line, lines] = await v.page.evaluate(() => {
+          const li = document.querySelector('[role=group] li');
+          const a = li.querySelector('a');
+          const range = document.createRange();
+          range.selectNodeContents(a);
+          const rects = [...range.getClientRects()];
+          const ul = li.parentNode.getBoundingClientRect();
+          const box = li.getBoundingClientRect();
+          return [{ x: ul.x, y: box.y, width: a.getBoundingClientRect().x - ul.x, height: box.height },
+            { top: rects[0].top - box.y, bottom: rects[0].bottom - box.y }, new Set(rects.map((r) => r.top)).size];
+        });
+        assert.ok(lines >= 2, `the item wraps (${lines} lines)`);
+        const rows = await inkRows(v, gutter);
+        assert.ok(rows.length > 0, 'a bullet is drawn');
+        assert.ok(rows.every((y) => y >= line.top && y < line.bottom), `bullet rows ${rows} on the first line ${JSON.stringify(line)}`);
+      } finally {
+        await v.close();
+      }
+    });
+
+    test('a message does not bring a small image button closer than 24px to the field above', async () => {
+      const file = build(dir, page({ css: 'body { font: 10px/10px sans-serif }',
+        fields: '<p><label for="q">Search</label> <input id="q" name="q"><input type="image" name="go" alt="Go" ' +
+          'width="16" height="16" src="data:image/svg+xml,%3Csvg xmlns=%22http://www.w3.org/2000/svg%22/%3E"></p>' }),
+      { formNumber: 7, rules: ['q^0^1^0^0^Type a word'] });
+      const v = await browser.visit(file);
+      const pick = () => [...document.querySelectorAll('form input:not([type=hidden]), [role=alert]')];
+      try {
+        await audit(v.page, WCAG, pick, { remember: true });
+        await v.page.evaluate(() => document.querySelector('[name=go]').click());
+        await until(v.page, () => document.querySelector('[role=alert]') !== null);
+        const gap = await v.page.evaluate(() => document.querySelector('[name=go]').getBoundingClientRect().top -
+          document.querySelector('[name=q]').getBoundingClientRect().bottom);
+        assert.ok(gap >= 24, `${gap}px between the field and the button`);
+        assert.deepEqual(await audit(v.page, WCAG, pick), []);
+        assert.equal(v.posts.length, 0);
+      } finally {
+        await v.close();
+      }
+    });
+
+    test('a page without lang speaks the language the browser asks for', async () => {
+      const german = await launch(engine, { locale: 'de-DE' });
+      try {
+        const file = build(dir, page({ fields: '<p><label for="a">Name</label> <input id="a" name="a"></p>' +
+          '<p><label for="c">Ort</label> <input id="c" name="c"></p>' }).replace(' lang="en"', ''),
+        { formNumber: 8, rules: ['a^0^1^0^0^', 'c^0^1^0^0^Bitte Ort angeben'] });
+        const v = await german.visit(file);
+        try {
+          await submit(v);
+          await expectShown(v, [{ message: 'Bitte prüfen Sie diese Eingabe.', at: ['a'] },
+            { message: 'Bitte Ort angeben', at: ['c'] }], { fresh: true, summary: true, words: GERMAN });
+        } finally {
+          await v.close();
+        }
+      } finally {
+        await german.close();
       }
     });
 
