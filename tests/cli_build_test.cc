@@ -54,6 +54,7 @@ TEST_F(CliBuildTest, BuildUsesStoredRulesUnlessToldOtherwise) {
 // a rule that cannot be stored is: nothing is written.
 TEST_F(CliBuildTest, RulesWithoutAFieldNameAreRefused) {
   const std::string nameless = "^0^1^0^0^Say something";
+  auto why = [](std::string_view rule) { return WhyRuleCannotBeBuilt(rule).value_or("(built)"); };
   const std::string stored = dir_.Write(
       "stored.htm", "<html><head><script>/*\r\n//SKDATA:" + nameless +
                         ":;\r\n*/</script></head><form><input name=a></form></html>");
@@ -64,13 +65,13 @@ TEST_F(CliBuildTest, RulesWithoutAFieldNameAreRefused) {
     int code;
     std::string err;
   } cases[] = {
-      {"given", page_, {"--rule", nameless}, 2, *WhyRuleCannotBeBuilt(nameless)},
+      {"given", page_, {"--rule", nameless}, 2, why(nameless)},
       {"given after a good rule", page_, {"--rule", "email^1^0^m", "--rule", "^1^0^m"}, 2,
-       *WhyRuleCannotBeBuilt("^1^0^m")},
-      {"empty", page_, {"--rule", ""}, 2, *WhyRuleCannotBeBuilt("")},
-      {"stored", stored, {}, 1, stored + ": " + *WhyRuleCannotBeBuilt(nameless)},
+       why("^1^0^m")},
+      {"empty", page_, {"--rule", ""}, 2, why("")},
+      {"stored", stored, {}, 1, stored + ": " + why(nameless)},
       {"stored, in place", stored, {"--in-place"}, 1,
-       stored + ": " + *WhyRuleCannotBeBuilt(nameless) + "\nskelvane-cli: 1 of 1 page not updated"},
+       stored + ": " + why(nameless) + "\nskelvane-cli: 1 of 1 page not updated"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -215,7 +215,7 @@ TEST(BuildUpdatedPage, RulesWithoutAFieldNameAreRefused) {
       const BuildResult r = Build(page, c.rules, "12864", true);
       EXPECT_EQ(r.ok, c.ok) << r.error;
       if (!c.ok) {
-        EXPECT_EQ(r.error, *WhyRuleCannotBeBuilt(c.rules.back()));
+        EXPECT_EQ(r.error, WhyRuleCannotBeBuilt(c.rules.back()).value_or("(built)"));
         EXPECT_NE(r.error.find("has no field name"), std::string::npos);
         EXPECT_TRUE(r.page.empty());
         continue;
