@@ -23,6 +23,7 @@ constexpr KindWords kWords[] = {
     {ChangeKind::kWebbotCommentRemoved, "Webbot comment removed", "%d webbot comments removed"},
     {ChangeKind::kHeadInserted, "Head added around the validation script", ""},
     {ChangeKind::kValidationBlockInserted, "Validation script added to the head", ""},
+    {ChangeKind::kValidationBlockBeforeForm, "Validation script added before the form", ""},
 };
 
 const KindWords& WordsFor(ChangeKind kind) {

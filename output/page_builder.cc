@@ -29,7 +29,7 @@ bool InsertBlock(std::string* page, std::string_view block, std::optional<size_t
   if (body == npos) {
     if (!before_form) return false;
     const TextEdit edit{{*before_form, *before_form}, block.size(),
-                        ChangeKind::kValidationBlockInserted};
+                        ChangeKind::kValidationBlockBeforeForm};
     log->Apply(*page, {&edit, 1});
     page->insert(*before_form, block);
     return true;

@@ -42,6 +42,8 @@ enum class ChangeKind : unsigned char {
   // two changes, "<head>  " and "</head>", around the block.
   kHeadInserted,
   kValidationBlockInserted,
+  // In an include file, right in front of the form's start tag.
+  kValidationBlockBeforeForm,
 };
 
 // Where a later edit reaches into the text of an earlier one, the bytes the

@@ -401,7 +401,7 @@ TEST(BuildUpdatedPage, ChangesAsMade) {
         {K::kWebbotCommentRemoved, "<!--web<!--webbot 1-->bot 2-->", ""}}},
       {"block in front of the form", "<p>x</p><!--webbot a--><form>", true, false,
        {{K::kWebbotCommentRemoved, "<!--webbot a-->", ""},
-        {K::kValidationBlockInserted, "", "BLOCK"},
+        {K::kValidationBlockBeforeForm, "", "BLOCK"},
         {K::kFormTagRewritten, "<form>", "TAG"},
         {K::kAccountFieldPlaced, "", hidden}},
        true},
