@@ -3,14 +3,14 @@
 # window manager (openbox), driven through xdotool as a user drives it:
 # Qt's own file dialogs and message boxes, the multiple-forms dialog's
 # place, a drop from another program, the help window's link to the web
-# site, and closing with unsaved rules. The controls are found through the
+# site, closing with unsaved rules, and the question an include file brings. The controls are found through the
 # accessibility bus (a11y_probe.py); every click and key goes through the X
 # server. Each flow says PASS or FAIL with what it expected and what it saw;
 # screenshots of failures go to WORK_DIR/shots.
 #
 #   run_desktop_tests.sh BUILD_DIR WORK_DIR DRAG_SOURCE SOURCE_DIR [FLOW]...
 #
-# FLOW names some of: save_as edit_save drop centred help close.
+# FLOW names some of: save_as edit_save drop centred help close include.
 set -uo pipefail
 
 build=$(readlink -f "$1")
@@ -19,7 +19,7 @@ drag_source=$3
 source_dir=$(readlink -f "$4")
 shift 4
 here="$source_dir/tests/desktop"
-all_flows=(save_as edit_save drop centred help close)
+all_flows=(save_as edit_save drop centred help close include)
 flows=("${@:-${all_flows[@]}}")
 
 rm -rf "$work"
@@ -559,6 +559,36 @@ flow_close() {
   wait "$pid"
   status=$?
   [ $status -eq 0 ] || fail "the wizard ended with status $status after Close without Saving"
+}
+
+# 7. An include file (a form, no head or body): Continue on page 2 asks
+# where the script goes; the answer builds the page with the script just
+# before the form, as skelvane-cli build --script-before-form does.
+flow_include() {
+  local page="$work/pages/contact-form.inc.htm"
+  printf '<form action="send.php">\r\n<input name="email">\r\n<input type="submit">\r\n</form>\r\n' >"$page"
+  cp -- "$page" "$page.orig"
+  start_wizard
+  open_through_dialog "$page"
+  page1_shows "$page" 1
+  continue_to_page2 "$account"
+  add_rule email "The field must contain a valid  E-mail address" "$rule_message"
+  click "$main_title" "push button" "Continue >"
+  local question="Put the script just before the form"
+  probe --window "$message_title" --timeout 30 find "push button" "$question" >/dev/null ||
+    fail "no question with '$question' after Continue on a page without head or body (shown: $(labels "$message_title" 1 2>/dev/null))"
+  shot question
+  step "asked: $(labels "$message_title" 1 | head -1 | cut -c1-80)...; $question"
+  click "$message_title" "push button" "$question"
+  probe --window "$main_title" --enabled --timeout 30 find "push button" "Save As..." >/dev/null ||
+    fail "page 3's Save As... did not come on within 30 s of the answer"
+  save_with_return
+  "$cli" build "$page.orig" --account "$account" --form-number 1 --rule "$rule" --script-before-form \
+    -o "$work/state/expected-include.htm" 2>/dev/null ||
+    fail "skelvane-cli build --script-before-form for the same choices failed"
+  [ "$saved" = "$page" ] || problem "the wizard saved to '$saved', expected the page's own file '$page'"
+  cmp -s "$page" "$work/state/expected-include.htm" ||
+    problem "the saved page differs from skelvane-cli build --script-before-form: $(difference "$work/state/expected-include.htm" "$page")"
 }
 
 # ---- run
