@@ -2,3 +2,4 @@
 import { suite } from './validation.mjs';
 
 suite('chromium');
+(await import('./real_pages.mjs')).realPagesSuite('chromium');

@@ -3,3 +3,4 @@
 import { suite } from './validation.mjs';
 
 suite('firefox');
+(await import('./real_pages.mjs')).realPagesSuite('firefox');
