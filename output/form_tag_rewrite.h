@@ -19,8 +19,15 @@
 
 namespace skelvane {
 
+// Where a hooked form posts, and the hidden field that names the account
+// and form number there ("12864-1").
+inline constexpr std::string_view kProcessorAddress =
+    "https://www.skelvane.com/cgi-bin/process.cgi";
+inline constexpr std::string_view kAccountFieldName = "skelvane";
+
 inline constexpr std::string_view kProcessorActionText =
     " action=\"https://www.skelvane.com/cgi-bin/process.cgi\" ";
+static_assert(kProcessorActionText.find(kProcessorAddress) != std::string_view::npos);
 inline constexpr std::string_view kSubmitHookText = " onsubmit=\" return skelvane_sub()\" ";
 inline constexpr std::string_view kDefaultNameText = " name=\"form1\" ";
 inline constexpr std::string_view kDefaultFormName = "form1";

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file includes from a folder above its own. The engine runs
-# page -> rules -> output -> job, with platform/ (files, profiles) on page/;
-# none of it includes Qt. desktop/ holds the Qt pieces and knows nothing of
+# page -> rules -> output -> job -> standin, with platform/ (files,
+# profiles) on page/; none of it includes Qt. desktop/ holds the Qt pieces and knows nothing of
 # the wizard. cli/ stands on the engine alone: no Qt, no wizard, no desktop.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -13,13 +13,14 @@ allowed() {
     output) echo "page rules output" ;;
     platform) echo "page platform" ;;
     job) echo "page rules output platform job" ;;
-    cli) echo "page rules output platform job cli" ;;
+    standin) echo "page rules output platform job standin" ;;
+    cli) echo "page rules output platform job standin cli" ;;
     desktop) echo "desktop" ;;
   esac
 }
 
 status=0
-for folder in page rules output platform job cli desktop; do
+for folder in page rules output platform job standin cli desktop; do
   for file in "$folder"/*.h "$folder"/*.cc; do
     [ -e "$file" ] || continue
     while IFS= read -r line; do
