@@ -290,6 +290,7 @@ function readable(el, what) {
   assert.ok(el.fontSize >= 12, `${what} font size ${el.fontSize}`);
   const [hi, lo] = [luminance(el.color), luminance(el.background)].sort((a, b) => b - a);
   assert.ok((hi + 0.05) / (lo + 0.05) >= 4.5, `${what}: ${el.color} on ${el.background}`);
+  if (el.inView) assert.ok(el.onTop, `nothing of the page covers ${what}`);
 }
 
 // The report the visitor gets for `want`: each entry's inputs marked and
@@ -337,7 +338,8 @@ async function expectTold(v, want, words, describedBefore) {
   readable(s, 'the summary');
   for (const l of s.links) readable(l, `the link ${l.text}`);
   assert.equal(seen.active.summary, true, 'the focus on the summary');
-  assert.ok(s.inView || (s.rect.y >= 0 && s.rect.y < 600), 'the summary in view');
+  assert.ok(s.inView || (s.rect.y >= 0 && s.rect.y < 600),
+    `the summary in view, not at ${JSON.stringify(s.rect)} with the page scrolled to ${seen.scrollY}`);
   assert.deepEqual(seen.live.filter((a) => a.inSummary || boxes.has(a.id)).map((a) => a.id), [],
     'the summary is read as the focus reaches it, not announced');
   assert.deepEqual(await inPage(v, placementInPage, [FORM, SUMMARY]), [],
@@ -355,7 +357,14 @@ async function followLinks(v, want) {
       await until(v.page, (a) => document.activeElement === a, link);
       await v.page.keyboard.press('Enter');
     } else {
-      await link.evaluate((a) => a.scrollIntoView({ block: 'center' }));
+      // What the pointer would hit, told at once rather than waited on.
+      const hit = await link.evaluate((a) => {
+        a.scrollIntoView({ block: 'center' });
+        const r = a.getBoundingClientRect();
+        const at = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+        return a.contains(at) ? null : `<${at?.nodeName.toLowerCase()} id="${at?.id ?? ''}">`;
+      });
+      assert.equal(hit, null, `link ${i + 1} is covered by the page`);
       await link.click();
     }
     await until(v.page, (el) => document.activeElement === el, await field(v.page, ...f.focus));
@@ -497,11 +506,15 @@ async function realPage(browser, dir, source, formNumber, t) {
     } else {
       assert.equal(empty.sent, 0);
       await pause(50);
-      await shot(v, `real-${path.basename(source, '.htm')}`);
       const want = await expected();
       assert.ok(want.length > 0);
       assert.ok(want.filter((f) => !f.native).length > 0, 'a ruled field left empty is told');
-      await expectTold(v, want, words, describedBefore);
+      try {
+        await expectTold(v, want, words, describedBefore);
+      } finally {
+        // A full-page shot resizes the view and loses its scrolling: after the look.
+        await shot(v, `real-${path.basename(source, '.htm')}`);
+      }
       assert.deepEqual(await audit(v.page, WCAG, ours), [], 'axe-core on what the block adds');
       if (want.length > 1) await followLinks(v, want);
 
