@@ -23,6 +23,7 @@ constexpr struct {
     {"rules", Command::kRules},
     {"build", Command::kBuild},
     {"set-program-folder", Command::kSetProgramFolder},
+    {"try", Command::kTry},
 };
 
 class CommandSet {
@@ -61,6 +62,7 @@ struct NumberRange {
 struct OptionHelp {
   std::string_view reading = {};  // "Options of forms, fields and rules"
   std::string_view build = {};    // "Options of build"
+  std::string_view serve = {};    // "Options of try"
   std::string_view general = {};  // after both
 };
 
@@ -175,6 +177,19 @@ constexpr Option kOptions[] = {
      .help = {.build = "with rules, on a page without <head> or <body> (an\n"
                        "include file): put the script just before the form"},
      .refusal_rank = 13},
+    {.name = "--port",
+     .value_name = "N",
+     .target = &Args::port,
+     .range = {"a port number", 0, 65535},
+     .commands = {Command::kTry},
+     .help = {.serve = "serve on port N of 127.0.0.1 (default 0: any free port)"},
+     .refusal_rank = 14},
+    {.name = "--open",
+     .target = &Args::open,
+     .commands = {Command::kTry},
+     .help = {.serve = "start the web browser on the page ($BROWSER, else\n"
+                       "xdg-open)"},
+     .refusal_rank = 15},
     {.name = "--help",
      .short_name = "-h",
      .target = &Args::help,
@@ -218,7 +233,8 @@ static_assert(EachSpellingOnce(), "two options spelled alike");
 constexpr bool EachOptionRanksAndShows() {
   for (size_t i = 0; i < std::size(kOptions); ++i) {
     const Option& option = kOptions[i];
-    if (option.help.reading.empty() && option.help.build.empty() && option.help.general.empty()) {
+    if (option.help.reading.empty() && option.help.build.empty() && option.help.serve.empty() &&
+        option.help.general.empty()) {
       return false;
     }
     if (option.ends_reading != (option.refusal_rank == 0)) return false;
@@ -340,6 +356,7 @@ constexpr std::string_view kHelpHead =
     "Usage: skelvane-cli COMMAND [OPTION]... PAGE\n"
     "  or:  skelvane-cli build --in-place [OPTION]... PAGE...\n"
     "  or:  skelvane-cli set-program-folder DIR\n"
+    "  or:  skelvane-cli try [--port N] [--open] PAGE\n"
     "Read the form and the validation rules of an HTML page, or write the page\n"
     "updated: its form posts to the form processor with the account ID in a\n"
     "hidden field, and a script in its head checks the fields in the browser.\n"
@@ -353,6 +370,10 @@ constexpr std::string_view kHelpHead =
     "  set-program-folder DIR\n"
     "                    record DIR as the program folder (\"main dir\" in\n"
     "                    skelvane.ini; a \"/\" is added at its end)\n"
+    "  try PAGE          serve PAGE on this machine, its forms posting to a\n"
+    "                    stand-in of the form processor; each submission shows\n"
+    "                    in the browser what the processor would receive and\n"
+    "                    is printed as one JSON line, until interrupted\n"
     "\n";
 
 constexpr std::string_view kHelpTail =
@@ -376,7 +397,8 @@ constexpr std::string_view kHelpTail =
     "  0  done\n"
     "  1  a page cannot be processed (no form, no head or body tag, a rule that\n"
     "     cannot be stored or has no field name) or a file cannot be read or\n"
-    "     written; with --in-place, any page that failed\n"
+    "     written; with --in-place, any page that failed; try: the port cannot\n"
+    "     be used\n"
     "  2  wrong usage or a refused argument\n"
     "\n"
     "Examples:\n"
@@ -435,6 +457,10 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& argv, Args*
   const bool build = args->command == Command::kBuild;
   const char* operand = args->command == Command::kSetProgramFolder ? "DIR" : "PAGE";
   if (args->pages.empty()) return name + " needs a " + operand;
+  // The page's folder is served beside it; standard input has none.
+  if (args->command == Command::kTry && args->pages[0] == kStandardStream) {
+    return "try serves a page file, not standard input";
+  }
   if (args->pages.size() > 1 && !(build && args->in_place)) {
     return build ? "several pages need --in-place"
                  : name + " takes one " + operand + "; extra operand " + Quoted(args->pages[1]);
@@ -472,7 +498,8 @@ const std::string& HelpText() {
   static const std::string text = std::string(kHelpHead) +
                                   "Options of forms, fields and rules:\n" +
                                   OptionLines(&OptionHelp::reading) + "\nOptions of build:\n" +
-                                  OptionLines(&OptionHelp::build) + "\n" +
+                                  OptionLines(&OptionHelp::build) + "\nOptions of try:\n" +
+                                  OptionLines(&OptionHelp::serve) + "\n" +
                                   OptionLines(&OptionHelp::general) + "\n" + std::string(kHelpTail);
   return text;
 }

@@ -7,7 +7,8 @@
 // Example: {"build", "page.htm", "--account=23456", "--form-number", "02",
 // "-onew.htm"} gives command kBuild, pages {"page.htm"}, account "23456",
 // form_number 2 and out_path "new.htm"; {"forms", "page.htm", "--display"}
-// gives "--display does not go with forms".
+// gives "--display does not go with forms"; {"try", "page.htm", "--port",
+// "8080", "--open"} gives command kTry, port 8080 and open.
 #pragma once
 
 #include <optional>
@@ -17,7 +18,7 @@
 
 namespace skelvane {
 
-enum class Command { kForms, kFields, kRules, kBuild, kSetProgramFolder };
+enum class Command { kForms, kFields, kRules, kBuild, kSetProgramFolder, kTry };
 
 // A PAGE or an OUT of "-" is a standard stream.
 inline constexpr std::string_view kStandardStream = "-";
@@ -40,6 +41,8 @@ struct Args {
   bool in_place = false;
   bool diff = false;
   bool script_before_form = false;
+  std::optional<int> port;  // try: 0 or none is any free port
+  bool open = false;
   bool help = false;
   bool version = false;
 };

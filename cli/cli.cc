@@ -7,13 +7,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <string_view>
 
 #include "cli/args.h"
+#include "cli/browser_start.h"
 #include "cli/json_text.h"
 #include "cli/message_text.h"
+#include "cli/submission_json.h"
 #include "job/build_job.h"
 #include "job/page_loader.h"
 #include "job/program_folder.h"
@@ -31,6 +34,8 @@
 #include "rules/rule_reader.h"
 #include "rules/rule_type.h"
 #include "rules/stored_rules.h"
+#include "standin/served_copy.h"
+#include "standin/stand_in.h"
 
 #ifndef SKELVANE_VERSION
 #define SKELVANE_VERSION "unknown"
@@ -70,6 +75,9 @@ class Messages {
   void Warn(const std::string& message) {
     Tell(std::string(kProgram) + ": warning: " + message + "\n");
   }
+
+  // A line that is neither: what a long run is doing.
+  void Note(const std::string& message) { Tell(std::string(kProgram) + ": " + message + "\n"); }
 
   [[nodiscard]] int code() const { return code_; }
 
@@ -426,6 +434,80 @@ void Build(const Args& args, const CliContext& context, CliOutput* output, Messa
   }
 }
 
+// Serves the page as it stands on disk, read afresh for each request so
+// that an edit shows when the browser reloads, until the process is told
+// to stop. Each submission is one JSON line on standard output.
+std::optional<Failure> Try(const Args& args, const CliContext& context, CliOutput* output,
+                           Messages* messages) {
+  const std::string& path = args.pages[0];
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    return Failure{1, CommandLineText(SystemError("Cannot open file " + path, errno))};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return Failure{1, CommandLineText({"Cannot open file " + path,
+                                       S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
+                                                           : kNotRegularFile})};
+  }
+  std::string bytes;
+  FileError error;
+  if (!ReadWholeFile(path, &bytes, &error)) return Failure{1, CommandLineText(error)};
+  if (auto unreadable = UnreadableEncodingMessage(bytes)) return PageFailure(1, path, *unreadable);
+  if (ProcessorForms(bytes).empty()) {
+    messages->Warn(path + ": no form posts to the processor, so none will post to the stand-in; "
+                          "try the page that build wrote");
+  }
+  const std::optional<std::string> token = NewToken();
+  if (!token) return Failure{1, "cannot draw a random token for the addresses"};
+
+  // Handlers run on the server's threads.
+  std::mutex lock;
+  bool output_failed = false;
+  const size_t slash = path.rfind('/');
+  StandInSetup setup;
+  setup.folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  setup.page_name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  setup.token = *token;
+  setup.page = [&]() -> std::optional<std::string> {
+    std::string now;
+    FileError failed;
+    if (ReadWholeFile(path, &now, &failed)) return now;
+    const std::lock_guard<std::mutex> held(lock);
+    messages->Warn(CommandLineText(failed));
+    return std::nullopt;
+  };
+  setup.on_submission = [&](const Submission& submission) {
+    const std::string line = SubmissionJson(submission) + "\n";
+    const std::lock_guard<std::mutex> held(lock);
+    if (!context.emit) {
+      output->out += line;
+    } else if (!context.emit(line) && !output_failed) {
+      output_failed = true;
+      messages->Warn(std::string("Cannot write standard output: ") + std::strerror(errno));
+    }
+  };
+  const StandIn stand_in(std::move(setup));
+  if (!context.serve) return Failure{1, "cannot serve pages from here"};
+  const int port = args.port.value_or(0);
+  const std::optional<std::string> why =
+      context.serve(stand_in, port, [&](int listening_port) {
+        const std::string address = stand_in.Address(listening_port);
+        const std::lock_guard<std::mutex> held(lock);
+        messages->Note("serving " + path + " at " + address + "; interrupt to stop");
+        if (!args.open) return;
+        const std::optional<std::string> not_started =
+            context.open_browser ? context.open_browser(address)
+                                 : std::optional<std::string>("cannot start a browser from here");
+        if (not_started) messages->Warn(*not_started);
+      });
+  if (why) {
+    return Failure{1, "cannot listen on 127.0.0.1" +
+                          (port == 0 ? std::string(" (any port)") : ":" + std::to_string(port)) +
+                          ": " + *why};
+  }
+  return std::nullopt;
+}
+
 // `relative` read from the working folder, without its "." steps and
 // doubled slashes; ".." steps stay, as only the system knows where they
 // lead through links. ("sk/./x", in /home/a) -> "/home/a/sk/x".
@@ -491,6 +573,7 @@ CliContext ProcessContext() {
   std::string path(4096, '\0');
   const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
   if (n > 0 && static_cast<size_t>(n) < path.size()) context.program_path = path.substr(0, n);
+  context.open_browser = StartBrowser;
   return context;
 }
 
@@ -517,6 +600,7 @@ int RunCli(const std::vector<std::string>& argv, const CliContext& context, CliO
       case Command::kRules: single = Rules(args, context, output); break;
       case Command::kBuild: Build(args, context, output, &messages); break;
       case Command::kSetProgramFolder: single = SetProgramFolder(args); break;
+      case Command::kTry: single = Try(args, context, output, &messages); break;
     }
     if (single) messages.Fail(*single);
   }

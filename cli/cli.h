@@ -2,10 +2,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace skelvane {
+
+class StandIn;  // standin/stand_in.h
 
 struct CliOutput {
   std::string out;  // bytes for stdout
@@ -25,15 +28,33 @@ struct CliContext {
   // lines, so that a batch tells a failed page before it goes on. Unset:
   // the messages are kept in CliOutput::err.
   std::function<void(const std::string& text)> tell;
+  // Takes bytes for standard output as they come (try's JSON lines, each
+  // whole); false when they could not be written. Unset: they are kept in
+  // CliOutput::out.
+  std::function<bool(const std::string& bytes)> emit;
+  // try: serves `stand_in` on 127.0.0.1 at `port` (0: any free port),
+  // calling `listening` with the port once connections are taken, until
+  // the process is told to stop (SIGINT, SIGTERM). Nothing when it served
+  // and stopped so, else why it could not listen ("Address already in
+  // use"). Unset: try cannot serve.
+  std::function<std::optional<std::string>(const StandIn& stand_in, int port,
+                                           const std::function<void(int port)>& listening)>
+      serve;
+  // try --open: starts the user's browser on `url`; nothing when it
+  // started, else why not.
+  std::function<std::optional<std::string>(const std::string& url)> open_browser;
 };
 
-// Standard input (file descriptor 0) and /proc/self/exe; no `tell`.
+// Standard input (file descriptor 0), /proc/self/exe and the browser
+// started as StartBrowser (cli/browser_start.h) starts it; no `tell`,
+// `emit` or `serve`.
 [[nodiscard]] CliContext ProcessContext();
 
 // Runs one command line (without the program name). Returns the exit code:
 // 0 done, 1 a failure the wizard would show (no form, no head or body, a
 // rule that cannot be stored, a file that cannot be opened or written; with
-// --in-place, any page that failed), 2 wrong usage or a refused argument.
+// --in-place, any page that failed; for try, a port it cannot listen on),
+// 2 wrong usage or a refused argument.
 [[nodiscard]] int RunCli(const std::vector<std::string>& args, const CliContext& context,
                          CliOutput* output);
 

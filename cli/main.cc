@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/http_stand_in.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
   };
+  // try's lines go out as they come, each flushed whole.
+  context.emit = [](const std::string& bytes) { return WriteAll(stdout, bytes) == 0; };
+  context.serve = skelvane::ServeOverHttp;
   int code = skelvane::RunCli(args, context, &output);
   if (const int error_number = WriteAll(stdout, output.out)) {
     std::fprintf(stderr, "skelvane-cli: Cannot write standard output: %s\n",

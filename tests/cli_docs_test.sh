@@ -58,7 +58,7 @@ else
     got=$(offered "$1")
     [ "$got" = "$2" ] || fail "completing '$1': got '$got', want '$2'"
   }
-  expect "skelvane-cli " "build fields forms rules set-program-folder"
+  expect "skelvane-cli " "build fields forms rules set-program-folder try"
   expect "skelvane-cli f" "fields forms"
   expect "skelvane-cli -" "--help --version"
   expect "skelvane-cli forms -" "--help --json"
@@ -74,10 +74,14 @@ else
   expect "skelvane-cli build --account 23456 --in" "--in-place"
   expect "skelvane-cli build order.htm --scr" "--script-before-form"
   expect "skelvane-cli set-program-folder " "site"
+  expect "skelvane-cli try --" "--help --open --port"
+  expect "skelvane-cli try --port " ""
+  expect "skelvane-cli try --port 8080 o" "order.htm"
+  expect "skelvane-cli try order.htm --o" "--open"
   build_options=$(offered "skelvane-cli build --")
   for option in $help_options; do
     case $option in --version) continue ;; esac
-    for command in build rules; do
+    for command in build rules try; do
       [[ " $(offered "skelvane-cli $command --") " == *" $option "* ]] && continue 2
     done
     fail "no completion offers $option (build offers: $build_options)"

@@ -221,12 +221,12 @@ TEST(CliHelp, OptionsRuleExamplesAndExamples) {
   EXPECT_EQ(help.err, "");
   for (const char* option : {"--json", "--select", "--display", "--account", "--form-number",
                              "--embedded", "--rule", "--no-rules", "--template", "--output",
-                             "--in-place", "--diff", "--script-before-form", "--help",
-                             "--version", "-o,", "-h,"}) {
+                             "--in-place", "--diff", "--script-before-form", "--port",
+                             "--open", "--help", "--version", "-o,", "-h,"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(help.out.find(std::string(" ") + option), std::string::npos);
   }
-  for (const char* section : {"Usage: skelvane-cli", "Commands:", "Rule strings",
+  for (const char* section : {"Usage: skelvane-cli", "Commands:", "Options of try:", "Rule strings",
                               "Exit status:", "Examples:"}) {
     EXPECT_NE(help.out.find(section), std::string::npos) << section;
   }
