@@ -11,8 +11,8 @@ import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import {
-  ACCOUNT, audit, build, CLI, field, fieldNames, fill, FORM, launch, look, pause, shot, submit, tempDir, TEMPLATE,
-  until,
+  ACCOUNT, audit, build, CLI, field, fieldNames, fill, focusedAs, FORM, launch, look, pause, shot, submit, tempDir,
+  TEMPLATE, until,
 } from './harness.mjs';
 
 const REAL_PAGES = process.env.SKELVANE_REAL_PAGES ||
@@ -314,6 +314,9 @@ async function expectTold(v, want, words, describedBefore) {
     }
     boxes.add(box.id);
     assert.equal(box.text, `${words.prefix}${f.message}`);
+    assert.equal(box.prefix, words.prefix);
+    assert.ok(box.prefixBox.width <= 1 && box.prefixBox.height <= 1, 'the prefix is hidden from view');
+    assert.notEqual(box.prefixDisplay, 'none', 'the prefix is still read out');
     assert.deepEqual(box.after, { name: f.at[0], index: f.at[1] }, `the message of ${f.at[0]} follows its last input`);
     assert.equal(box.inLabel, false, 'the message is outside the label');
     readable(box, `the message of ${f.at[0]}`);
@@ -328,6 +331,10 @@ async function expectTold(v, want, words, describedBefore) {
     assert.ok(box.inView, 'the message in view');
     assert.deepEqual([seen.active.name, seen.active.index], f.focus, 'the focus on the field');
     assert.ok(seen.active.inView, 'the field in view');
+    if (seen.ax) {
+      assert.equal(seen.ax.invalid, 'true');
+      assert.ok(seen.ax.description.endsWith(box.text), `the field is described by its message: ${seen.ax.description}`);
+    }
     return;
   }
   assert.ok(s, 'a summary');
@@ -336,12 +343,20 @@ async function expectTold(v, want, words, describedBefore) {
   assert.deepEqual(s.links.map((l) => l.text), want.map((f) => f.message));
   assert.equal(s.labelledby, s.headingId);
   readable(s, 'the summary');
-  for (const l of s.links) readable(l, `the link ${l.text}`);
+  for (const l of s.links) {
+    readable(l, `the link ${l.text}`);
+    assert.ok(l.rect.height >= 24, `the link ${l.text} is ${l.rect.height}px high`);
+  }
   assert.equal(seen.active.summary, true, 'the focus on the summary');
   assert.ok(s.inView || (s.rect.y >= 0 && s.rect.y < 600),
     `the summary in view, not at ${JSON.stringify(s.rect)} with the page scrolled to ${seen.scrollY}`);
   assert.deepEqual(seen.live.filter((a) => a.inSummary || boxes.has(a.id)).map((a) => a.id), [],
     'the summary is read as the focus reaches it, not announced');
+  if (seen.ax) {
+    assert.deepEqual([seen.ax.role, seen.ax.name, seen.ax.description],
+      ['group', s.heading, want.map((f) => f.message).join(' ')], 'the summary as the accessibility tree has it');
+  }
+  assert.ok(await focusedAs(v, 'group', s.heading), 'the summary is named by its heading');
   assert.deepEqual(await inPage(v, placementInPage, [FORM, SUMMARY]), [],
     'where the summary stands');
 }
@@ -371,6 +386,7 @@ async function followLinks(v, want) {
     const seen = await look(v);
     assert.deepEqual([seen.active.name, seen.active.index], f.focus, `link ${i + 1} focuses its field`);
     assert.ok(seen.active.inView, `link ${i + 1} brings its field into view`);
+    if (seen.ax) assert.ok(seen.ax.description.endsWith(f.message), `link ${i + 1}: ${seen.ax.description}`);
   }
 }
 
