@@ -3,3 +3,4 @@ import { suite } from './validation.mjs';
 
 suite('chromium');
 (await import('./real_pages.mjs')).realPagesSuite('chromium');
+(await import('./try_offline.mjs')).tryOfflineSuite('chromium');

@@ -4,3 +4,4 @@ import { suite } from './validation.mjs';
 
 suite('firefox');
 (await import('./real_pages.mjs')).realPagesSuite('firefox');
+(await import('./try_offline.mjs')).tryOfflineSuite('firefox');

@@ -454,3 +454,73 @@ export async function shot(v, name) {
   await v.page.screenshot({ path: path.join(SHOTS, `${v.engine}-${name.replace(/[^\w-]+/g, '_')}.png`),
     fullPage: true });
 }
+
+// A browser for pages served from this machine by "skelvane-cli try": the
+// same engines and settings as launch, one browser, one visitor at a time
+// in Firefox (it gives the focus to the tab in front only).
+export async function launchServed(engine) {
+  const browser = engine === 'firefox'
+    ? await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: process.env.SKELVANE_FIREFOX || '/usr/bin/firefox-esr',
+      protocol: 'webDriverBiDi',
+      headless: true,
+      extraPrefsFirefox: FIREFOX_PREFS,
+    })
+    : await chromium.launch({
+      executablePath: process.env.SKELVANE_CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-quic',
+        '--disable-component-update', '--disable-sync', '--no-first-run', '--headless'],
+    });
+  return { engine, visit: (url) => visitServed(engine, browser, url), close: () => browser.close() };
+}
+
+// One visitor of a served page: requests to the page's own origin go
+// through, every other http(s) or ws(s) request is aborted. A request to
+// the stand-in's submit address counts as a post (its body is the
+// stand-in's to read), so that submit() tells a sent form from a refused
+// one; `requests` lists every address asked of the origin.
+export async function visitServed(engine, browser, url) {
+  const origin = new URL(url).origin;
+  const submitPath = new URL('submit', url).pathname;
+  const own = (href) => /^(https?|wss?):/.test(href) && new URL(href).origin === origin;
+  const toSubmit = (href) => own(href) && new URL(href).pathname === submitPath;
+  let v;
+  if (engine === 'chromium') {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const page = await context.newPage();
+    v = visitor('chromium', page, () => context.close());
+    await context.route(/^(https?|wss?):/, async (route) => {
+      const request = route.request();
+      if (!own(request.url())) return route.abort();
+      v.requests.push(request.url());
+      if (!toSubmit(request.url())) return route.continue();
+      await v.received(request.method(), request.url(), null);
+      await route.continue();
+      v.answered();
+    });
+    await context.addInitScript(recordSubmits, [SUBMITS, HOLD]);
+  } else {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage().catch(() => pause(200).then(() => context.newPage()));
+    v = visitor('firefox', page, () => context.close());
+    await page.setViewport({ width: 800, height: 600 });
+    await page.setRequestInterception(true);
+    page.on('request', async (request) => {
+      const href = request.url();
+      if (!/^(https?|wss?):/.test(href)) return request.continue();
+      if (!own(href)) return request.abort();
+      v.requests.push(href);
+      if (!toSubmit(href)) return request.continue();
+      await v.received(request.method(), href, null);
+      await request.continue();
+      v.answered();
+    });
+    await page.evaluateOnNewDocument(recordSubmits, [SUBMITS, HOLD]);
+  }
+  v.requests = [];
+  v.page.on('pageerror', (e) => v.errors.push(String(e)));
+  await v.page.goto(url);
+  return v;
+}
