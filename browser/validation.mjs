@@ -1,18 +1,15 @@
 // Updated pages in a real browser: every rule type, the presets, several
-// failing fields at once, and the pages the validation script meets in the
-// wild. suite(engine) registers the same tables for either engine.
+// failing fields at once, where the summary stands and the script's words
+// in the page's language. suite(engine) registers the same tables for
+// either engine; the real pages are real_pages.mjs's.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import {
-  ACCOUNT, audit, build, buildRefused, fieldNames, fill, field, focusedAs, FORM, launch, look, pause,
+  ACCOUNT, audit, build, buildRefused, fill, field, focusedAs, FORM, launch, look, pause,
   shot, submit, tempDir, until,
 } from './harness.mjs';
-
-const REAL_PAGES = process.env.SKELVANE_REAL_PAGES ||
-  path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'shared', 'realpages', 'pages');
 
 // The rules axe-core holds the elements the template adds to: WCAG 2.2,
 // levels A and AA (text spacing, target sizes, contrast, names among them).
@@ -1022,99 +1019,6 @@ async function run(browser, dir, c, formNumber, { audited = false } = {}) {
   }
 }
 
-// Pages nobody on this project wrote: a filled-in rule on the first text
-// field of the processed form. Left empty, the visitor is told, along with
-// what the page's own constraints refuse; filled in, the form goes to the
-// processor, unless those constraints stop it, which must be told the same way.
-async function realPage(browser, dir, source, formNumber, t) {
-  let plain;
-  try {
-    plain = build(dir, null, { formNumber, rules: ['zz-none^0^1^0^0^-'], from: source });
-  } catch (e) {
-    // No form, or no head and no body: the engine's own tests cover these.
-    assert.equal(e.status, 1, String(e.stderr));
-    t.skip(String(e.stderr).trim());
-    return;
-  }
-  const names = fieldNames(source);
-  const first = await browser.visit(plain);
-  let target;
-  try {
-    target = await first.page.evaluate(({ form, names }) => {
-      const owned = [...document.querySelector(form).elements];
-      return names.find((n) => {
-        const same = owned.filter((el) => el.name === n);
-        const el = same[0];
-        if (same.length !== 1 || !/^(text|email|tel|url|search|password|textarea)$/.test(el.type)) {
-          return false;
-        }
-        const r = el.getBoundingClientRect();
-        return r.width > 0 && r.height > 0 && !el.disabled && !el.readOnly;
-      }) ?? null;
-    }, { form: FORM, names });
-  } finally {
-    await first.close();
-  }
-  if (target === null) {
-    t.skip('no visible text field in the processed form');
-    return;
-  }
-  const message = 'Please fill in this field';
-  const file = build(dir, null, { formNumber, rules: [`${target}^0^1^0^0^${message}`], from: source });
-  const v = await browser.visit(file);
-  // What the visitor must be told, in form order: the rule's message on
-  // the target, if given, and what the browser's own constraints refuse,
-  // a radio group as one.
-  const told = (message) => v.page.evaluate(([form, target, message]) => {
-    const owned = [...document.querySelector(form).elements];
-    const where = (el) => [el.name, owned.filter((o) => o.name === el.name).indexOf(el)];
-    const out = [];
-    const done = new Set();
-    for (const el of owned) {
-      if (el.name === target) {
-        if (message !== null) out.push({ message, at: where(el) });
-      } else if (el.willValidate && !el.validity.valid && !done.has(el)) {
-        const group = el.type === 'radio' && el.name
-          ? owned.filter((o) => o.name === el.name && !o.disabled && /^(INPUT|SELECT|TEXTAREA)$/.test(o.tagName))
-          : [el];
-        group.forEach((g) => done.add(g));
-        out.push({ message: el.validationMessage, at: where(group[group.length - 1]), focus: where(el),
-          marks: group.map(where) });
-      }
-    }
-    return out;
-  }, [FORM, target, message]);
-  try {
-    await fill(v, target, '');
-    const want = await told(message);
-    const empty = await submit(v);
-    if (empty.posted) {
-      // Some pages put a hint back into a field left empty when it loses
-      // the focus: then the entry was not empty, and may go.
-      assert.notEqual(empty.fields.get(target), '');
-      return;
-    }
-    await expectShown(v, want, { fresh: true, summary: want.length > 1 });
-    if (want.length > 1) await followLinks(v, want);
-    const control = await field(v.page, target);
-    const entry = await control.evaluate((el) => ({ email: 'kim@example.org',
-      url: 'https://example.org/', tel: '5551234' })[el.type] ?? 'Kim');
-    await fill(v, target, entry);
-    const still = await told(null);
-    const passed = await submit(v);
-    if (passed.posted) {
-      assert.deepEqual(passed.fields.getAll('skelvane'), [`${ACCOUNT}-${formNumber}`]);
-      assert.equal(passed.fields.get(target), entry);
-    } else {
-      assert.ok(still.length > 0, 'refused only for the page\'s own constraints');
-      await expectShown(v, still, { fresh: true, summary: still.length > 1 });
-    }
-    assert.deepEqual(v.errors.filter((e) => /skelvane/i.test(e)), []);
-  } finally {
-    await v.close();
-  }
-}
-
 export function suite(engine) {
   let browser;
   let dir;
@@ -1141,13 +1045,6 @@ export function suite(engine) {
   // as the passing one leaves.
   describe('pages', { concurrency: AT_ONCE }, () => {
     CASES.forEach((c, i) => test(c.name, () => run(browser, dir, c, (i % 10) + 1, { audited: true })));
-  });
-
-  describe('real pages', { concurrency: AT_ONCE }, () => {
-    const files = fs.existsSync(REAL_PAGES) ? fs.readdirSync(REAL_PAGES).sort() : [];
-    test('are there', () => assert.ok(files.length > 0, REAL_PAGES));
-    files.forEach((name, i) => test(name, (t) =>
-      realPage(browser, dir, path.join(REAL_PAGES, name), (i % 10) + 1, t)));
   });
 
   describe('around the pages', () => {
