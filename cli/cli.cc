@@ -479,9 +479,9 @@ std::optional<Failure> Try(const Args& args, const CliContext& context, CliOutpu
   setup.on_submission = [&](const Submission& submission) {
     const std::string line = SubmissionJson(submission) + "\n";
     const std::lock_guard<std::mutex> held(lock);
-    if (!context.emit) {
+    if (!context.write_out) {
       output->out += line;
-    } else if (!context.emit(line) && !output_failed) {
+    } else if (!context.write_out(line) && !output_failed) {
       output_failed = true;
       messages->Warn(std::string("Cannot write standard output: ") + std::strerror(errno));
     }

@@ -31,7 +31,7 @@ struct CliContext {
   // Takes bytes for standard output as they come (try's JSON lines, each
   // whole); false when they could not be written. Unset: they are kept in
   // CliOutput::out.
-  std::function<bool(const std::string& bytes)> emit;
+  std::function<bool(const std::string& bytes)> write_out;
   // try: serves `stand_in` on 127.0.0.1 at `port` (0: any free port),
   // calling `listening` with the port once connections are taken, until
   // the process is told to stop (SIGINT, SIGTERM). Nothing when it served
@@ -47,7 +47,7 @@ struct CliContext {
 
 // Standard input (file descriptor 0), /proc/self/exe and the browser
 // started as StartBrowser (cli/browser_start.h) starts it; no `tell`,
-// `emit` or `serve`.
+// `write_out` or `serve`.
 [[nodiscard]] CliContext ProcessContext();
 
 // Runs one command line (without the program name). Returns the exit code:

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
   };
   // try's lines go out as they come, each flushed whole.
-  context.emit = [](const std::string& bytes) { return WriteAll(stdout, bytes) == 0; };
+  context.write_out = [](const std::string& bytes) { return WriteAll(stdout, bytes) == 0; };
   context.serve = skelvane::ServeOverHttp;
   int code = skelvane::RunCli(args, context, &output);
   if (const int error_number = WriteAll(stdout, output.out)) {
