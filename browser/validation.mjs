@@ -674,8 +674,7 @@ const CASES = [
   },
   {
     name: 'a Polish page counts 5, 4, 3, 2 and 1 entries in their own forms',
-    // Scrolled down to the summary; without anchoring, a scroll is ours.
-    page: page({ css: 'html { overflow-anchor: none }', fields: ['a', 'b', 'c', 'd', 'e'].map((n) => `<p><label for="${n}">Pole ${n}</label> ` +
+    page: page({ fields: ['a', 'b', 'c', 'd', 'e'].map((n) => `<p><label for="${n}">Pole ${n}</label> ` +
       `<input id="${n}" name="${n}"></p>`).join('') +
       // Room below, so that a message going away cannot shorten the page under the view.
       '<div style="height: 800px"></div>' }).replace('lang="en"', 'lang="pl"'),
@@ -961,6 +960,22 @@ function expectPost(c, i, result, formNumber) {
   }
 }
 
+// Counts the page's calls that scroll, from now on.
+function countScrolls() {
+  const key = Symbol.for('skelvane-test-scrolls');
+  window[key] = 0;
+  if (window[Symbol.for('skelvane-test-counting')]) return;
+  window[Symbol.for('skelvane-test-counting')] = true;
+  for (const [owner, name] of [[Element.prototype, 'scrollIntoView'], [Element.prototype, 'scrollTo'],
+    [Element.prototype, 'scrollBy'], [window, 'scrollTo'], [window, 'scrollBy'], [window, 'scroll']]) {
+    const call = owner[name];
+    owner[name] = function (...args) {
+      window[key]++;
+      return call.apply(this, args);
+    };
+  }
+}
+
 // Leaves the focused field, and waits until the focus has reached `to`.
 async function leave(v, how, to) {
   const target = await field(v.page, ...to);
@@ -983,12 +998,14 @@ async function run(browser, dir, c, formNumber, { audited = false } = {}) {
       for (const [name, value, index = 0] of fills(step.fill)) await fill(v, name, value, index);
       const want = await failures(v, stepFailures(step));
       if (step.leave) {
-        const y = await v.page.evaluate(() => scrollY);
+        await v.page.evaluate(countScrolls);
         await leave(v, step.leave, step.focus);
         const seen = await expectShown(v, want, { fresh: false, summary: several, words: c.words });
         const [name, index = 0] = step.focus;
         assert.deepEqual([seen.active.name, seen.active.index], [name, index], 'the focus stays where the visitor went');
-        assert.equal(seen.scrollY, y, 'no scrolling');
+        // The browser may keep the view on the field as a message above
+        // it goes; the script itself must not scroll.
+        assert.equal(await v.page.evaluate(() => window[Symbol.for('skelvane-test-scrolls')]), 0, 'no scrolling');
         continue;
       }
       if (!want.length) {
