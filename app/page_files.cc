@@ -75,6 +75,12 @@ SaveOffer SaveOfferFor(const std::string& page) {
   return {file.absolutePath(), file.fileName(), suffix.isEmpty() ? QStringLiteral("htm") : suffix};
 }
 
+PageFolder PageFolderOf(const std::string& page) {
+  const size_t slash = page.rfind('/');
+  if (slash == std::string::npos) return {"", page};
+  return {page.substr(0, slash == 0 ? 1 : slash), page.substr(slash + 1)};
+}
+
 std::optional<QString> SaveTarget(const QString& chosen, const QString& suffix) {
   const QString name = QFileInfo(chosen).fileName();
   if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) return std::nullopt;

@@ -44,6 +44,17 @@ void RememberPage(const std::string& path);
 //   "/site/README"      -> {"/site", "README", "htm"}
 [[nodiscard]] SaveOffer SaveOfferFor(const std::string& page);
 
+// The folder and the file name of the page at `page`, as Try Offline
+// serves them (app/try_server.h):
+//   "/site/order form.htm" -> {"/site", "order form.htm"}
+//   "/order.htm"           -> {"/", "order.htm"}
+//   "order.htm"            -> {"", "order.htm"}   (the working folder)
+struct PageFolder {
+  std::string folder;
+  std::string name;
+};
+[[nodiscard]] PageFolder PageFolderOf(const std::string& page);
+
 // The file Save As writes for the path chosen in its dialog: a name without
 // an extension gets `suffix` ("/site/neu" -> "/site/neu.php"), unless it
 // names a folder. A name that holds "*" or "?" gets nothing: dialogs and

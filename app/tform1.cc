@@ -24,6 +24,7 @@
 #include "app/help_topics.h"
 #include "app/page_files.h"
 #include "app/tform5.h"
+#include "app/try_server.h"
 #include "app/web_links.h"
 #include "desktop/box_filler.h"
 #include "desktop/box_reader.h"
@@ -118,7 +119,7 @@ void TForm1::Wire() {
   // Recent goes off with the others; EndWork turns it on from the list,
   // which a load may have changed. Page 2's rule controls go off too: the
   // embedded Continue builds and writes the rules it started with. And
-  // page 3's Copy All and Save As: one step at a time.
+  // page 3's Copy All, Save As and Try Offline: one step at a time.
   busy_ = std::make_unique<BusyState>(
       std::vector<QWidget*>{ui_->ButtonSelectForm, ui_->ButtonRecent,   ui_->ButtonNext,
                             ui_->ButtonBack,       ui_->ComboBox1,      ui_->Button1,
@@ -128,7 +129,7 @@ void TForm1::Wire() {
                             ui_->EditSeqMax,       ui_->EditPunct,      ui_->EditNumMin,
                             ui_->EditNumMax,       ui_->CheckBoxBlankOK, ui_->EditErrorMsg,
                             ui_->Label11,          ui_->Label18,        ui_->Label19,
-                            ui_->Button3,          ui_->Button4},
+                            ui_->Button3,          ui_->Button4,        ui_->ButtonTry},
       ui_->LabelBusy, ui_->ProgressBusy, kBusyNoticeMs);
   connect(ui_->ButtonSelectForm, &QPushButton::clicked, this, &TForm1::ButtonSelectFormClick);
   connect(ui_->ButtonNext, &QPushButton::clicked, this, &TForm1::ButtonNextClick);
@@ -151,6 +152,10 @@ void TForm1::Wire() {
   connect(ui_->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
   connect(ui_->EditSave, &QLineEdit::textChanged, this, &TForm1::EditSaveChange);
   connect(ui_->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+  connect(ui_->ButtonTry, &QPushButton::clicked, this, &TForm1::ButtonTryClick);
+  // A few submissions in sight; the list scrolls for more.
+  ui_->SubmissionsList->setMaximumHeight(3 * (ui_->SubmissionsList->fontMetrics().height() + 2) +
+                                         2 * ui_->SubmissionsList->frameWidth());
   connect(ui_->SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
   connect(ui_->SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -265,6 +270,8 @@ const std::vector<PageChange>& TForm1::changes() const { return changes_->change
 const std::vector<ChangeEntry>& TForm1::change_entries() const { return changes_->entries(); }
 
 TForm1::~TForm1() {
+  // No request reads the box once it starts to go.
+  try_server_.reset();
   filler_->Stop();
   // The step still running sees the window go; nothing of it comes back.
   delete background_;
@@ -298,6 +305,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // The page is served while the window is open, and no longer.
+  try_server_.reset();
+  try_page_.reset();
   QWidget::closeEvent(event);
 }
 

@@ -37,6 +37,8 @@ class BoxFiller;
 class BoxReader;
 class ChangeView;
 class TForm5;
+class TryServer;
+struct Submission;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -91,6 +93,7 @@ class TForm1 : public QWidget {
   void Button4Click();
   void EditSaveChange();
   void Button5Click();
+  void ButtonTryClick();
   void SpeedButton3Click();
   void Label59Click();
   void Label60Click();
@@ -145,6 +148,10 @@ class TForm1 : public QWidget {
   void CompleteEmbedded();
   void EmbeddedBuilt(BuildOutcome::Kind outcome);
   void ShowInBrowser(const QString& target);
+  // What Try Offline serves: the bytes a save would write now; nothing
+  // when the box holds no built page.
+  std::optional<std::string> TryPage() const;
+  void ShowSubmission(const Submission& submission);
   void StartCompanion(const std::string& program, const QString& argument);
   void OpenLink(std::string_view section, std::string_view address);
 
@@ -222,6 +229,10 @@ class TForm1 : public QWidget {
   bool starting_ = false;  // the embedded start's load is running
   bool start_pending_ = false;  // it waits for the window to show
   bool writing_back_ = false;
+  // Try Offline's server, from its first press until the window closes,
+  // and the page it was last told to serve.
+  std::unique_ptr<TryServer> try_server_;
+  std::optional<std::string> try_page_;
 };
 
 }  // namespace skelvane

@@ -1,15 +1,19 @@
-// TForm1's page 3: the build shown, saved, copied and tested.
+// TForm1's page 3: the build shown, saved, copied, tested and tried offline.
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QListWidgetItem>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTime>
 
 #include "app/background.h"
 #include "app/change_view.h"
 #include "app/page_files.h"
+#include "app/submission_line.h"
 #include "app/tform1.h"
+#include "app/try_server.h"
 #include "desktop/box_filler.h"
 #include "desktop/box_reader.h"
 #include "job/program_folder.h"
@@ -17,6 +21,7 @@
 #include "output/page_builder.h"
 #include "output/processor_account.h"
 #include "platform/files.h"
+#include "standin/page_charset.h"
 #include "ui_tform1.h"
 
 namespace skelvane {
@@ -27,9 +32,10 @@ void TForm1::TabSheet5Show() {
   if (ui_->RichEdit1->font() != fixed) ui_->RichEdit1->setFont(fixed);
   ui_->ButtonNext->setEnabled(false);
   ui_->ButtonBack->setEnabled(true);
-  // No result of an earlier build may be copied or saved meanwhile.
+  // No result of an earlier build may be copied, saved or tried meanwhile.
   ui_->Button3->setEnabled(false);
   ui_->Button4->setEnabled(false);
+  ui_->ButtonTry->setEnabled(false);
   StartBuild(true, [this](PageBuild built) {
     if (TakeBuild(built) != BuildOutcome::kBuilt) {
       emit WorkFinished();
@@ -88,9 +94,10 @@ bool TForm1::PutScriptBeforeForm(PageBuild& built) {
 
 BuildOutcome::Kind TForm1::TakeBuild(PageBuild& built) {
   // No result of an earlier build may stand in for this one; page 3 turns
-  // Copy All and Save As on when the box holds the new one.
+  // Copy All, Save As and Try Offline on when the box holds the new one.
   ui_->Button3->setEnabled(false);
   ui_->Button4->setEnabled(false);
+  ui_->ButtonTry->setEnabled(false);
   changes_->Clear();
   BuildOutcome& outcome = built.outcome;
   if (outcome.kind != BuildOutcome::kBuilt) {
@@ -110,11 +117,12 @@ BuildOutcome::Kind TForm1::TakeBuild(PageBuild& built) {
 }
 
 void TForm1::ResultFilled() {
-  // After the busy state, which puts Copy All and Save As back as the build
-  // found them: off.
+  // After the busy state, which puts Copy All, Save As and Try Offline back
+  // as the build found them: off.
   EndWork();
   ui_->Button3->setEnabled(true);
   ui_->Button4->setEnabled(true);
+  ui_->ButtonTry->setEnabled(true);
   changes_->Show(std::move(built_changes_), std::move(built_spans_));
   emit WorkFinished();
 }
@@ -226,6 +234,44 @@ void TForm1::Button5Click() {
 
 void TForm1::ShowInBrowser(const QString& target) {
   StartCompanion(ProgramFolderFile(start_.program_folder, kBrowserLauncherName), target);
+}
+
+void TForm1::ButtonTryClick() {
+  if (Busy() || result_->empty()) return;
+  if (!try_server_) {
+    auto server = std::make_unique<TryServer>();
+    QString why;
+    if (!server->Listen(&why)) {
+      Message(QStringLiteral("Skelvane cannot serve the page on this computer.\n%1").arg(why));
+      return;
+    }
+    try_server_ = std::move(server);
+  }
+  // The same address for the same page; the stand-in reads the box anew
+  // at each request.
+  if (try_page_ != page_path_) {
+    PageFolder page = PageFolderOf(page_path_);
+    try_server_->Serve(std::move(page.folder), std::move(page.name), [this] { return TryPage(); },
+                       [this](const Submission& submission) { ShowSubmission(submission); });
+    try_page_ = page_path_;
+  }
+  ShowInBrowser(try_server_->Address());
+}
+
+std::optional<std::string> TForm1::TryPage() const {
+  if (result_->empty()) return std::nullopt;
+  // While the box fills it is marked edited, but holds the built page.
+  if (filler_->filling()) return *result_;
+  return ResultBytes();
+}
+
+void TForm1::ShowSubmission(const Submission& submission) {
+  const SubmissionLine line = DescribeSubmission(
+      submission, PageCharset(TryPage().value_or(std::string())), QTime::currentTime());
+  auto* item = new QListWidgetItem(line.text);
+  item->setToolTip(line.warnings);
+  item->setData(Qt::AccessibleDescriptionRole, line.warnings);
+  ui_->SubmissionsList->insertItem(0, item);
 }
 
 }  // namespace skelvane

@@ -205,7 +205,8 @@ class ConventionsTest : public QObject, WizardFixture {
       if (page == ui()->TabSheet2) reachable = {ui()->EditErrorMsg};
       if (page == ui()->TabSheet5) {
         // The box whole, with the scroll bars at its edges.
-        reachable = {ui()->RichEdit1, ui()->Button3, ui()->Button4, ui()->EditSave, ui()->Button5};
+        reachable = {ui()->RichEdit1, ui()->Button3,   ui()->Button4,        ui()->EditSave,
+                     ui()->Button5,   ui()->ButtonTry, ui()->SubmissionsList};
       }
       for (QWidget* w : reachable) {
         QVERIFY2(w->isVisible(), qPrintable(w->objectName()));

@@ -9,6 +9,7 @@ namespace skelvane {
 std::unique_ptr<QObject> MakeWizardTest();
 std::unique_ptr<QObject> MakeResultPageTest();
 std::unique_ptr<QObject> MakeConventionsTest();
+std::unique_ptr<QObject> MakeTryOfflineTest();
 }  // namespace skelvane
 
 namespace {
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
   }
   int failed = 0;
   for (auto make : {skelvane::MakeWizardTest, skelvane::MakeResultPageTest,
-                    skelvane::MakeConventionsTest}) {
+                    skelvane::MakeConventionsTest, skelvane::MakeTryOfflineTest}) {
     const std::unique_ptr<QObject> test = make();
     if (HasAll(*test, functions)) failed += QTest::qExec(test.get(), argc, argv) != 0 ? 1 : 0;
   }
