@@ -10,7 +10,8 @@
 #
 #   run_desktop_tests.sh BUILD_DIR WORK_DIR DRAG_SOURCE SOURCE_DIR [FLOW]...
 #
-# FLOW names some of: save_as edit_save drop centred help close include.
+# FLOW names some of: save_as edit_save drop centred help close include
+# try_offline.
 set -uo pipefail
 
 build=$(readlink -f "$1")
@@ -19,7 +20,7 @@ drag_source=$3
 source_dir=$(readlink -f "$4")
 shift 4
 here="$source_dir/tests/desktop"
-all_flows=(save_as edit_save drop centred help close include)
+all_flows=(save_as edit_save drop centred help close include try_offline)
 flows=("${@:-${all_flows[@]}}")
 
 rm -rf "$work"
@@ -589,6 +590,57 @@ flow_include() {
   [ "$saved" = "$page" ] || problem "the wizard saved to '$saved', expected the page's own file '$page'"
   cmp -s "$page" "$work/state/expected-include.htm" ||
     problem "the saved page differs from skelvane-cli build --script-before-form: $(difference "$work/state/expected-include.htm" "$page")"
+}
+
+# 8. Try Offline on page 3: the browser ($BROWSER, through the preview
+# companion as for Test) is given the stand-in's address on 127.0.0.1; the
+# page served there posts to the stand-in, and a post shows in the list.
+flow_try_offline() {
+  local page="$work/pages/try page.htm"
+  printf '<html><head><title>Try</title></head>\n<body><form action="send.php">\n<input name="email">\n</form></body></html>\n' >"$page"
+  cp -- "$page" "$page.orig"
+  start_wizard
+  open_through_dialog "$page"
+  page1_shows "$page" 1
+  continue_to_page2 "$account"
+  add_rule email "The field must contain a valid  E-mail address" "$rule_message"
+  click "$main_title" "push button" "Continue >"
+  probe --window "$main_title" --enabled --timeout 30 find "push button" "Try Offline" >/dev/null ||
+    fail "page 3's Try Offline did not come on within 30 s of Continue"
+  : >"$SKELVANE_BROWSER_LOG"
+  click "$main_title" "push button" "Try Offline"
+  eventually 10 grep -q '^http://127\.0\.0\.1:[0-9]*/' "$SKELVANE_BROWSER_LOG" ||
+    fail "the browser was not given a 127.0.0.1 address within 10 s of Try Offline (it got: '$(cat "$SKELVANE_BROWSER_LOG")')"
+  local address
+  address=$(grep -m1 '^http://127' "$SKELVANE_BROWSER_LOG")
+  step "the browser got $address"
+  local got
+  got=$(/usr/bin/python3 - "$address" "$account" <<'PY'
+import re, sys, urllib.request
+address, account = sys.argv[1], sys.argv[2]
+page = urllib.request.urlopen(address, timeout=10).read().decode("latin-1")
+action = re.search(r'action="([^"]*)"', page).group(1)
+submit = urllib.parse.urljoin(address, action)
+body = ("email=kim%40example.org&skelvane=" + account + "-1").encode()
+report = urllib.request.urlopen(urllib.request.Request(submit, data=body, method="POST",
+    headers={"Content-Type": "application/x-www-form-urlencoded"}), timeout=10).read().decode("latin-1")
+print(action)
+print("report" if "What the processor would receive" in report else "no report")
+PY
+  ) || fail "the served page or its stand-in did not answer: $got"
+  step "the form posts to $(head -1 <<<"$got"); $(tail -1 <<<"$got")"
+  grep -q '/submit$' <<<"$(head -1 <<<"$got")" || problem "the served page's form posts to '$(head -1 <<<"$got")', not the stand-in"
+  [ "$(tail -1 <<<"$got")" = report ] || problem "the stand-in did not answer the post with its report"
+  local list="Submissions received (the latest first):"
+  local listed="" end=$((SECONDS + 10))
+  while [ $SECONDS -lt $end ] && ! grep -q POST <<<"$listed"; do
+    listed=$(items "$main_title" list "$list")
+    sleep 0.2
+  done
+  grep -q POST <<<"$listed" ||
+    problem "the list '$list' shows no POST after the post (it holds '$(items "$main_title" list "$list" | paste -sd'|')')"
+  shot listed
+  cmp -s "$page" "$page.orig" || problem "the page file changed although nothing was saved"
 }
 
 # ---- run
