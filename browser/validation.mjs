@@ -673,11 +673,12 @@ const CASES = [
       { error: 'Bitte prüfen Sie diese Eingabe.', at: ['c'] }] }],
   },
   {
-    name: 'a Polish page counts 5, 4, 3, 2 and 1 entries in their own forms',
+    name: 'a Polish page (pl_PL) counts 5, 4, 3, 2 and 1 entries in their own forms',
     page: page({ fields: ['a', 'b', 'c', 'd', 'e'].map((n) => `<p><label for="${n}">Pole ${n}</label> ` +
       `<input id="${n}" name="${n}"></p>`).join('') +
       // Room below, so that a message going away cannot shorten the page under the view.
-      '<div style="height: 800px"></div>' }).replace('lang="en"', 'lang="pl"'),
+      // Written as some sites write it; Intl takes no "_".
+      '<div style="height: 800px"></div>' }).replace('lang="en"', 'lang="pl_PL"'),
     rules: ['a', 'b', 'c', 'd', 'e'].map((n) => `${n}^0^1^0^0^Wpisz ${n}`),
     words: POLISH,
     steps: [
