@@ -11,7 +11,7 @@ import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import {
-  ACCOUNT, audit, build, CLI, field, fieldNames, fill, focusedAs, FORM, launch, look, pause, shot, submit, tempDir,
+  ACCOUNT, audit, build, CLI, contrast, field, fieldNames, fill, focusedAs, FORM, launch, look, pause, shot, submit, tempDir,
   TEMPLATE, until,
 } from './harness.mjs';
 
@@ -274,22 +274,13 @@ async function wordsOf(v) {
 
 const key = ([name, index]) => `${name}#${index}`;
 
-function luminance(rgb) {
-  const [r, g, b] = rgb.match(/[\d.]+/g).slice(0, 3).map((x) => {
-    const c = Number(x) / 255;
-    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-  });
-  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-}
-
 // Shown, big enough and contrasting on whatever the page puts behind it.
 function readable(el, what) {
   assert.notEqual(el.display, 'none', `${what} shown`);
   assert.equal(el.visibility, 'visible', `${what} visible`);
   assert.ok(el.rect.width > 0 && el.rect.height > 0, `${what} takes room`);
   assert.ok(el.fontSize >= 12, `${what} font size ${el.fontSize}`);
-  const [hi, lo] = [luminance(el.color), luminance(el.background)].sort((a, b) => b - a);
-  assert.ok((hi + 0.05) / (lo + 0.05) >= 4.5, `${what}: ${el.color} on ${el.background}`);
+  assert.ok(contrast(el.color, el.background) >= 4.5, `${what}: ${el.color} on ${el.background}`);
   if (el.inView) assert.ok(el.onTop, `nothing of the page covers ${what}`);
 }
 

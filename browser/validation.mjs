@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  ACCOUNT, audit, build, buildRefused, fill, field, focusedAs, FORM, launch, look, pause,
+  ACCOUNT, audit, build, buildRefused, contrast, fill, field, focusedAs, FORM, launch, look, pause,
   shot, submit, tempDir, until,
 } from './harness.mjs';
 
@@ -720,19 +720,6 @@ const CASES = [
 
 function fills(entries) {
   return Array.isArray(entries) ? entries : Object.entries(entries).map(([name, value]) => [name, value, 0]);
-}
-
-function luminance(rgb) {
-  const [r, g, b] = rgb.match(/[\d.]+/g).slice(0, 3).map((v) => {
-    const c = Number(v) / 255;
-    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-  });
-  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-}
-
-function contrast(a, b) {
-  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-  return (hi + 0.05) / (lo + 0.05);
 }
 
 const same = ([n1, i1 = 0], [n2, i2 = 0]) => n1 === n2 && i1 === i2;

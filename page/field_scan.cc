@@ -11,10 +11,6 @@
 namespace skelvane {
 namespace {
 
-constexpr std::array<std::string_view, 5> kNameSpellings = {"name=", "NAME=", "Name=", "name =",
-                                                            "NAME ="};
-constexpr std::array<std::string_view, 5> kTypeSpellings = {"type=", "TYPE=", "Type=", "type =",
-                                                            "TYPE ="};
 constexpr std::array<std::string_view, 7> kUnlistedTypes = {
     "submit", "image", "reset", "button", "hidden", "checkbox", "radio"};
 

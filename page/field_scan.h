@@ -1,11 +1,19 @@
 // The field scan: which fields of the chosen form a rule can be attached to.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace skelvane {
+
+// How the field scan spells the name and type attributes: whoever reads a
+// field's tag the scan listed reads it alike.
+inline constexpr std::array<std::string_view, 5> kNameSpellings = {"name=", "NAME=", "Name=",
+                                                                   "name =", "NAME ="};
+inline constexpr std::array<std::string_view, 5> kTypeSpellings = {"type=", "TYPE=", "Type=",
+                                                                   "type =", "TYPE ="};
 
 // Every distinct field name of `form_text` (the page from the chosen form's
 // "<" to its end), in the order each first occurs, up to the first "</form"

@@ -7,6 +7,7 @@
 
 #include "page/attributes.h"
 #include "page/bytes.h"
+#include "page/field_scan.h"
 #include "page/tag_lexer.h"
 #include "rules/rule_list.h"
 #include "rules/stored_rules.h"
@@ -16,17 +17,12 @@
 namespace skelvane {
 namespace {
 
-// The field scan's spellings (page/field_scan.cc), so both read a tag alike.
-constexpr std::array<std::string_view, 5> kName = {"name=", "NAME=", "Name=", "name =",
-                                                   "NAME ="};
-constexpr std::array<std::string_view, 5> kType = {"type=", "TYPE=", "Type=", "type =",
-                                                   "TYPE ="};
 constexpr std::array<std::string_view, 3> kMultiple = {"multiple", "MULTIPLE", "Multiple"};
 
 class FieldReader {
  public:
   explicit FieldReader(std::string_view page)
-      : page_(page), ends_(page), names_(page, kName), types_(page, kType),
+      : page_(page), ends_(page), names_(page, kNameSpellings), types_(page, kTypeSpellings),
         multiples_(page, kMultiple) {}
 
   TagEnds& ends() { return ends_; }
@@ -45,7 +41,7 @@ class FieldReader {
   // The name of the field tag at `tag` when its check reads one value.
   std::optional<std::string_view> FirstValueName(const TagSpan& tag) {
     if (StartsWithNoCase(page_, tag.lt, "<input")) {
-      const std::optional<std::string_view> type = Value(tag, kType, &types_);
+      const std::optional<std::string_view> type = Value(tag, kTypeSpellings, &types_);
       if (!type || !(EqualsNoCase(*type, "checkbox") || EqualsNoCase(*type, "radio"))) {
         return std::nullopt;
       }
@@ -56,7 +52,7 @@ class FieldReader {
     } else {
       return std::nullopt;
     }
-    return Value(tag, kName, &names_);
+    return Value(tag, kNameSpellings, &names_);
   }
 
  private:
